@@ -1,0 +1,87 @@
+// The connection to a database (the window's Database1) and the engine's
+// default session. A connection is set up the way the application's desktop
+// engine is: a driver name or an alias name, and parameter lines NAME=value.
+// The driver behind it follows from what is set:
+//   DriverName "STANDARD"           local tables: the SQLite file
+//                                   "Confeccao.sqlite3" in the PATH directory
+//   AliasName "Vestra"              a Firebird server: SERVER NAME is the
+//                                   database string host[/port]:path, USER NAME
+//                                   and password the log-in
+//   any other AliasName             an ODBC data source of that name, USER NAME
+//                                   and password as UID and PWD
+// Queries and tables find their connection through the session by the
+// connection's DatabaseName; an empty DatabaseName means the Paradox tables
+// of the working directory.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/exception.h"
+
+// Every engine failure: the engine's own message.
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum class TTransIsolation { tiDirtyRead, tiReadCommitted, tiRepeatableRead };
+
+class TDatabase {
+public:
+    TDatabase();
+    ~TDatabase();
+    TDatabase(const TDatabase&) = delete;
+    TDatabase& operator=(const TDatabase&) = delete;
+
+    std::string DatabaseName = "Confeccao";
+    bool LoginPrompt = false;
+    std::string SessionName = "Default";
+    // Parameter lines NAME=value, in order.
+    std::vector<std::string> Params;
+    TTransIsolation TransIsolation = TTransIsolation::tiReadCommitted;
+
+    // Driver and alias are alternatives: setting one clears the other.
+    const std::string& DriverName() const { return driverName_; }
+    void setDriverName(const std::string& name);
+    const std::string& AliasName() const { return aliasName_; }
+    void setAliasName(const std::string& name);
+
+    bool Connected() const;
+    // Opens or closes the connection; opening raises EDatabaseError with the
+    // engine's message when it fails.
+    void setConnected(bool connected);
+
+    // One name per table, no extension, no system tables. For an ODBC source
+    // each name carries its 4-character owner prefix ("dbo.").
+    void GetTableNames(std::vector<std::string>& list, bool systemTables = false);
+
+    // The driver, for queries and tables of this connection (connects first
+    // when not connected).
+    class Driver& driver();
+
+private:
+    std::string driverName_ = "STANDARD";
+    std::string aliasName_;
+    std::unique_ptr<class Driver> driver_;
+};
+
+// The engine's default session: the passwords for protected local tables and
+// the connections by name.
+class TSession {
+public:
+    void AddPassword(const std::string& password);
+    const std::vector<std::string>& Passwords() const { return passwords_; }
+
+    void registerDatabase(TDatabase* database);
+    void unregisterDatabase(TDatabase* database);
+    // The connection of that name; raises EDatabaseError when none.
+    TDatabase& FindDatabase(const std::string& name);
+
+private:
+    std::vector<std::string> passwords_;
+    std::vector<TDatabase*> databases_;
+};
+
+TSession& Session();

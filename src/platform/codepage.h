@@ -1,0 +1,22 @@
+// Code page conversions at the program's edges. Inside the program every text
+// is an 8-bit Windows-1252 string; file names, the terminal, Qt and SQLite
+// speak UTF-8, and names inside ZIP archives are in the OEM code page 850.
+#pragma once
+
+#include <string>
+
+// Unicode code point of a Windows-1252 byte. The five bytes that 1252 leaves
+// undefined map to the C1 control of the same value, as the platform does.
+char32_t Win1252ToUnicode(unsigned char c);
+
+// Windows-1252 byte for a code point, or '?' when 1252 has no such letter.
+char UnicodeToWin1252(char32_t u);
+
+std::string Win1252ToUtf8(const std::string& text);
+
+// Malformed UTF-8 sequences and letters outside 1252 become '?'.
+std::string Utf8ToWin1252(const std::string& text);
+
+// OEM (code page 850) to ANSI (1252). Box-drawing and other letters that 1252
+// lacks become '?'.
+std::string Oem850ToWin1252(const std::string& text);

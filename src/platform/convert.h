@@ -1,0 +1,9 @@
+// Text-to-number conversion with the program's own error text.
+#pragma once
+
+#include <string>
+
+// Decimal integer with optional blanks before it and an optional sign; a
+// leading "$" or "0x" reads the rest as hexadecimal. Raises EConvertError
+// "'<text>' is not a valid integer value" for anything else or on overflow.
+int StrToInt(const std::string& text);

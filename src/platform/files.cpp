@@ -1,0 +1,172 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/codepage.h"
+
+namespace {
+
+bool statPath(const std::string& path, struct stat& st)
+{
+    return ::stat(NativePath(path).c_str(), &st) == 0;
+}
+
+std::string lastSeparatorSplit(const std::string& path, bool directoryPart)
+{
+    const auto pos = path.find_last_of("\\/:");
+    if (pos == std::string::npos) return directoryPart ? std::string() : path;
+    return directoryPart ? path.substr(0, pos + 1) : path.substr(pos + 1);
+}
+
+}  // namespace
+
+std::string NativePath(const std::string& path)
+{
+    std::string native = Win1252ToUtf8(path);
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    return native;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return statPath(path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path)
+{
+    struct stat st {};
+    return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const std::string& path)
+{
+    return FileExists(path) && ::unlink(NativePath(path).c_str()) == 0;
+}
+
+bool RenameFile(const std::string& oldName, const std::string& newName)
+{
+    const std::string from = NativePath(oldName);
+    const std::string to = NativePath(newName);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without RENAME_NOREPLACE: a hard link refuses an existing target too.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    return ::unlink(from.c_str()) == 0;
+}
+
+bool CreateDir(const std::string& path)
+{
+    return ::mkdir(NativePath(path).c_str(), 0777) == 0;
+}
+
+bool ForceDirectories(const std::string& path)
+{
+    std::string native = NativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (native.empty()) return false;
+    for (std::size_t pos = 1; pos <= native.size(); ++pos) {
+        if (pos != native.size() && native[pos] != '/') continue;
+        const std::string level = native.substr(0, pos);
+        struct stat st {};
+        if (::stat(level.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return false;
+            continue;
+        }
+        if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+int FileGetAttr(const std::string& path)
+{
+    struct stat st {};
+    if (!statPath(path, st)) return -1;
+    int attr = 0;
+    if (S_ISDIR(st.st_mode)) attr |= faDirectory;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attr |= faReadOnly;
+    return attr;
+}
+
+bool FileSetAttr(const std::string& path, int attr)
+{
+    struct stat st {};
+    if (!statPath(path, st)) return false;
+    mode_t mode = st.st_mode & 07777;
+    if (attr & faReadOnly) mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+    else mode |= S_IWUSR;
+    return ::chmod(NativePath(path).c_str(), mode) == 0;
+}
+
+std::optional<std::uint32_t> FileGetDosDateTime(const std::string& path)
+{
+    struct stat st {};
+    if (!statPath(path, st)) return std::nullopt;
+    std::tm tm {};
+    const std::time_t t = st.st_mtime;
+    if (!::localtime_r(&t, &tm) || tm.tm_year < 80) return std::nullopt;
+    const std::uint32_t date = ((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
+    const std::uint32_t time = (tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2);
+    return (date << 16) | time;
+}
+
+bool FileSetDosDateTime(const std::string& path, std::uint32_t dosDateTime)
+{
+    std::tm tm {};
+    const std::uint32_t date = dosDateTime >> 16;
+    const std::uint32_t time = dosDateTime & 0xFFFF;
+    tm.tm_year = int((date >> 9) & 0x7F) + 80;
+    tm.tm_mon = int((date >> 5) & 0x0F) - 1;
+    tm.tm_mday = int(date & 0x1F);
+    tm.tm_hour = int((time >> 11) & 0x1F);
+    tm.tm_min = int((time >> 5) & 0x3F);
+    tm.tm_sec = int(time & 0x1F) * 2;
+    tm.tm_isdst = -1;
+    if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_hour > 23 || tm.tm_min > 59 ||
+        tm.tm_sec > 59)
+        return false;
+    const std::time_t t = std::mktime(&tm);
+    if (t == std::time_t(-1)) return false;
+    const struct timespec times[2] = {{t, 0}, {t, 0}};
+    return ::utimensat(AT_FDCWD, NativePath(path).c_str(), times, 0) == 0;
+}
+
+std::optional<std::int64_t> FileSize(const std::string& path)
+{
+    struct stat st {};
+    if (!statPath(path, st) || S_ISDIR(st.st_mode)) return std::nullopt;
+    return st.st_size;
+}
+
+std::string GetCurrentDir()
+{
+    char buffer[PATH_MAX];
+    if (!::getcwd(buffer, sizeof buffer)) return ".";
+    return Utf8ToWin1252(buffer);
+}
+
+std::string ExecutablePath()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    return Utf8ToWin1252(std::string(buffer, std::size_t(n)));
+}
+
+std::string ExtractFilePath(const std::string& path)
+{
+    return lastSeparatorSplit(path, true);
+}
+
+std::string ExtractFileName(const std::string& path)
+{
+    return lastSeparatorSplit(path, false);
+}

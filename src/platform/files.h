@@ -1,0 +1,50 @@
+// File system helpers. Paths are Windows-1252 strings as the program builds
+// them, with '\' or '/' as separator; they reach the file system as UTF-8
+// with '/'. None of these raise: like the platform calls they stand in for,
+// they report failure through their result.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// File attribute bits as the program stores them (DOS/Windows values).
+inline constexpr int faReadOnly = 0x01;
+inline constexpr int faHidden = 0x02;
+inline constexpr int faSysFile = 0x04;
+inline constexpr int faVolumeID = 0x08;
+inline constexpr int faDirectory = 0x10;
+inline constexpr int faArchive = 0x20;
+inline constexpr int faAnyFile = 0x3F;
+
+// The path as the file system wants it: UTF-8, '/' as separator.
+std::string NativePath(const std::string& path);
+
+bool FileExists(const std::string& path);       // a file, not a directory
+bool DirectoryExists(const std::string& path);
+bool DeleteFile(const std::string& path);
+// Fails when newName already exists, as the platform's move does.
+bool RenameFile(const std::string& oldName, const std::string& newName);
+bool CreateDir(const std::string& path);
+bool ForceDirectories(const std::string& path);  // creates every missing level
+
+// Attribute bits of the file, or -1 when it does not exist. On this platform
+// a file without any write bit is read-only; hidden, system and archive are
+// never reported.
+int FileGetAttr(const std::string& path);
+// Read-only removes every write bit, otherwise the owner may write again.
+// The other bits have no effect here.
+bool FileSetAttr(const std::string& path, int attr);
+
+// Last-write time as a DOS date and time (high word date, low word time),
+// read and set as local time.
+std::optional<std::uint32_t> FileGetDosDateTime(const std::string& path);
+bool FileSetDosDateTime(const std::string& path, std::uint32_t dosDateTime);
+std::optional<std::int64_t> FileSize(const std::string& path);
+
+std::string GetCurrentDir();  // without a trailing separator
+// Full path of the running program's executable.
+std::string ExecutablePath();
+// The directory part of a path with its trailing separator ("" when none).
+std::string ExtractFilePath(const std::string& path);
+std::string ExtractFileName(const std::string& path);

@@ -1,0 +1,89 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "platform/process.h"
+#include "test_dir.h"
+
+TEST(Files, RenameRefusesAnExistingTargetAndDeleteOnlyTakesFiles)
+{
+    ScratchDir dir;
+    std::ofstream(dir.path("a")) << "a";
+    std::ofstream(dir.path("b")) << "b";
+    EXPECT_FALSE(RenameFile(dir.path("a"), dir.path("b")));
+    EXPECT_TRUE(RenameFile(dir.path("a"), dir.path("c")));
+    EXPECT_FALSE(FileExists(dir.path("a")));
+    EXPECT_TRUE(FileExists(dir.path("c")));
+    EXPECT_FALSE(DeleteFile(dir.path()));
+    EXPECT_TRUE(DeleteFile(dir.path("c")));
+    EXPECT_FALSE(DeleteFile(dir.path("c")));
+}
+
+TEST(Files, NamesAreWin1252InsideAndUtf8OnDisk)
+{
+    ScratchDir dir;
+    std::ofstream(dir.path("Sa\xC3\xAD" "da.txt")) << "x";
+    EXPECT_TRUE(FileExists(dir.path() + "\\Sa\xED" "da.txt"));
+}
+
+TEST(Files, ReadOnlyIsAFileWithoutWriteBits)
+{
+    ScratchDir dir;
+    const std::string f = dir.path("f");
+    std::ofstream(f) << "x";
+    EXPECT_EQ(FileGetAttr(f), 0);
+    EXPECT_TRUE(FileSetAttr(f, faReadOnly | faHidden));
+    EXPECT_EQ(FileGetAttr(f), faReadOnly);
+    struct stat st {};
+    ::stat(f.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    EXPECT_TRUE(FileSetAttr(f, 0));
+    EXPECT_EQ(FileGetAttr(f), 0);
+    EXPECT_EQ(FileGetAttr(dir.path()), faDirectory);
+    EXPECT_EQ(FileGetAttr(dir.path("none")), -1);
+}
+
+TEST(Files, DosTimeIsSetAndReadAsLocalTime)
+{
+    ScratchDir dir;
+    const std::string f = dir.path("f");
+    std::ofstream(f) << "x";
+    // 2016-02-01 13:45:30
+    const std::uint32_t stamp = ((2016 - 1980) << 25) | (2 << 21) | (1 << 16) | (13 << 11) | (45 << 5) | 15;
+    ASSERT_TRUE(FileSetDosDateTime(f, stamp));
+    EXPECT_EQ(FileGetDosDateTime(f), stamp);
+    EXPECT_FALSE(FileSetDosDateTime(f, 0));  // month 0 is no date
+}
+
+TEST(Files, ForceDirectoriesMakesEveryLevel)
+{
+    ScratchDir dir;
+    EXPECT_TRUE(ForceDirectories(dir.path("a\\b/c\\")));
+    EXPECT_TRUE(DirectoryExists(dir.path("a/b/c")));
+    std::ofstream(dir.path("file")) << "x";
+    EXPECT_FALSE(ForceDirectories(dir.path("file/sub")));
+    EXPECT_EQ(ExtractFilePath("C:\\x\\y.exe"), "C:\\x\\");
+    EXPECT_EQ(ExtractFileName("/a/b.exe"), "b.exe");
+}
+
+TEST(Process, StartsADetachedProgramThatOutlivesUsAndReportsAMissingOne)
+{
+    ScratchDir dir;
+    const std::string script = dir.path("prog.exe");
+    std::ofstream(script) << "#!/bin/sh\nsleep 0.2\necho started \"$1\" > \"$(dirname \"$0\")/marker\"\n";
+    ::chmod(script.c_str(), 0755);
+    EXPECT_GT(WinExec(script + " arg", 5), 31u);
+    for (int i = 0; i < 100 && !FileExists(dir.path("marker")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(dir.path("marker"));
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "started arg");
+    EXPECT_EQ(WinExec(dir.path("missing.exe"), 5), 2u);
+}
