@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/process.h"
-#include "test_dir.h"
+#include "scratch_dir.h"
 
 TEST(Files, RenameRefusesAnExistingTargetAndDeleteOnlyTakesFiles)
 {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "test_dir.h"
+#include "scratch_dir.h"
 
 namespace {
 
