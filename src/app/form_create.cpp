@@ -1,0 +1,45 @@
+// Window creation: the settings of "BDados" become the parameters of the
+// database connection, which is then opened.
+#include "app/atualizar_versao.h"
+#include "db/schema/tipo_banco.h"
+#include "platform/convert.h"
+
+void TFAtualizarVersao::FormCreate()
+{
+    TipoBanco = ReadBDados("Tipo", "Standard");
+    const std::string caminho = ReadBDados("Caminho", "C:\\Sistemas\\Dados");
+    const std::string senhaBD = ReadBDados("SenhaBD", "N\xE3o");
+    const std::string usuarioBD = ReadBDados("UsuarioBD", "sa");
+    const std::string senhaCriptografada = ReadBDados("SenhaCriptografada", "Vazio");
+    const std::string senha = senhaCriptografada != "Vazio" ? DescriptografarSenha(senhaCriptografada) : "";
+    ReadBDados("NomeAlias", "Vazio");  // read, as the application does, but not used
+
+    Database1.setConnected(false);
+    Database1.Params.clear();
+    if (TipoBanco == "Standard") {
+        Database1.Params.push_back("PATH=" + caminho);
+        Database1.Params.push_back("DEFAULT DRIVER=PARADOX");
+        Database1.Params.push_back("ENABLE BCD=FALSE");
+        Database1.TransIsolation = TTransIsolation::tiDirtyRead;
+    } else if (TipoBanco == "Interbase") {
+        Database1.setAliasName("Vestra");
+        Database1.Params.push_back("SERVER NAME=" + caminho);
+        Database1.Params.push_back("USER NAME=SYSDBA");
+        Database1.Params.push_back("password=" + settings_.SenhaInterbase);
+    } else if (TipoBanco == "MSSQL") {
+        Database1.setAliasName(caminho);
+        Database1.Params.push_back("USER NAME=" + usuarioBD);
+        if (senhaBD == "Sim") Database1.Params.push_back("password=" + senha);
+    }
+    Database1.setConnected(true);
+}
+
+// The stored form is the password's character codes, three decimal digits
+// each. A trailing group of two digits still counts; a single one does not.
+std::string TFAtualizarVersao::DescriptografarSenha(const std::string& encoded) const
+{
+    std::string result;
+    for (std::size_t pos = 0; encoded.size() >= 1 && pos + 1 <= encoded.size() - 1; pos += 3)
+        result += static_cast<char>(StrToInt(encoded.substr(pos, 3)) & 0xFF);
+    return result;
+}

@@ -1,0 +1,29 @@
+// Where the updater's settings live. The application's own section "BDados"
+// is shared with the business program; the section "Atualizador" holds what
+// the updater used to carry built in (the update server, its account and the
+// fixed passwords), with those values as defaults. Secrets read here are
+// never printed, shown or logged.
+#pragma once
+
+#include <string>
+
+inline constexpr const char* kSettingsFile = ".\\Corvanta.ini";
+inline constexpr const char* kSectionBDados = "BDados";
+inline constexpr const char* kSectionAtualizador = "Atualizador";
+
+// A value of the section "BDados".
+std::string ReadBDados(const std::string& key, const std::string& defaultValue);
+
+struct UpdaterSettings {
+    std::string Servidor;          // update server host
+    int Porta = 21;                // its FTP port
+    std::string Usuario;           // FTP user id
+    std::string Senha;             // FTP password, first attempt
+    std::string SenhaAlternativa;  // FTP password, second attempt
+    std::string SenhaInterbase;    // SYSDBA password of the Firebird server
+    std::string SenhaTabelas;      // password of protected local tables
+};
+
+// The section "Atualizador". A port that is not a number from 1 to 65535
+// keeps the default 21.
+UpdaterSettings ReadUpdaterSettings();
