@@ -2,44 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
-namespace {
+#include "console_capture.h"
 
-// A console Ui whose answers come from a string and whose output is kept.
-class ScriptedConsole {
-public:
-    explicit ScriptedConsole(const std::string& answers) : answers_(answers)
-    {
-        in_ = answers_.empty() ? std::fopen("/dev/null", "r") : fmemopen(answers_.data(), answers_.size(), "r");
-        out_ = open_memstream(&buffer_, &size_);
-        ui_ = std::make_unique<ConsoleUi>(out_, in_);
-    }
-    ~ScriptedConsole()
-    {
-        ui_.reset();
-        std::fclose(in_);
-        std::fclose(out_);
-        std::free(buffer_);
-    }
-    ConsoleUi& ui() { return *ui_; }
-    std::string output()
-    {
-        std::fflush(out_);
-        return std::string(buffer_, size_);
-    }
-
-private:
-    std::string answers_;
-    std::FILE* in_ = nullptr;
-    std::FILE* out_ = nullptr;
-    char* buffer_ = nullptr;
-    std::size_t size_ = 0;
-    std::unique_ptr<ConsoleUi> ui_;
-};
-
-}  // namespace
+using ScriptedConsole = ConsoleCapture;
 
 TEST(ConsoleUi, ChoicesAreReadByTheirLetterAndEndOfInputClosesTheBox)
 {
