@@ -1,0 +1,103 @@
+// TFtpClient: the FTP client the update run fetches its packages with. Its
+// own socket carries the control connection; each Download opens a data
+// connection on a second, plain TSocketTransport (DataSocket), in passive
+// mode (PASV) or active mode (PORT). Only log-in, download and log-out are
+// part of it; files are named by the full path the caller passes.
+//
+//   TFtpClient ftp;                      // Port 21
+//   ftp.Host = "ftp.example.com";
+//   ftp.UserID = "user"; ftp.Password = "secret"; ftp.Passive = true;
+//   ftp.OnPacketRecvd = [&](TSocketTransport&) { show(ftp.BytesRecvd(), ftp.BytesTotal()); };
+//   ftp.Connect();                       // FTPException / ESockError on failure
+//   ftp.Download("/Web/Download/a.zip", "a.zip");
+//   ftp.Disconnect();
+//
+// The password never reaches a status text or an error message.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "net/socket_transport.h"
+
+// A reply of the server that fails the operation; the message is the reply
+// line with its CR LF.
+class FTPException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum class TFirewallType { FTUser, FtOpen, FtSite };
+
+// Command kinds reported to OnFailure and OnSuccess; the download is the tenth.
+enum class TCmdType {
+    cmdNone,
+    cmdList,
+    cmdNameList,
+    cmdChangeDir,
+    cmdMakeDir,
+    cmdRemoveDir,
+    cmdDelete,
+    cmdRename,
+    cmdUpload,
+    cmdDownload,
+};
+
+class TFtpClient : public TSocketTransport {
+public:
+    using TFailureEvent = std::function<void(TFtpClient& Sender, bool& Handled, TCmdType Trans_Type)>;
+    using TSuccessEvent = std::function<void(TFtpClient& Sender, TCmdType Trans_Type)>;
+    using TClientNotifyEvent = std::function<void(TFtpClient& Sender)>;
+    using TClientHandlerEvent = std::function<void(TFtpClient& Sender, bool& Handled)>;
+
+    TFtpClient();
+    ~TFtpClient() override;
+
+    // --- properties ---
+    std::string UserID;
+    std::string Password;
+    bool Passive = false;
+    TFirewallType FirewallType = TFirewallType::FTUser;
+    std::string FWUserID;
+    std::string FWPassword;
+    bool FWAuthenticate = false;
+    int Vendor = 2411;
+    bool ParseList = false;
+
+    // --- events (OnPacketRecvd, OnStatus, ... come from TSocketTransport) ---
+    TClientNotifyEvent OnConnect;  // log-in completed
+    TClientNotifyEvent OnTransactionStart;
+    TClientNotifyEvent OnTransactionStop;
+    TClientHandlerEvent OnAuthenticationNeeded;
+    TFailureEvent OnFailure;
+    TSuccessEvent OnSuccess;
+
+    // --- operations ---
+    void Connect() override;
+    // Empty localFile: stored under the remote file's name.
+    void Download(const std::string& remoteFile, const std::string& localFile);
+    void Disconnect() override;
+    std::string Transaction(const std::string& command) override;
+    void Abort() override;
+
+    // The data connection's received count; 0 outside a Download.
+    int BytesRecvd() const override { return DataSocket ? DataSocket->BytesRecvd() : 0; }
+
+protected:
+    std::string Masked(const std::string& text) const override;
+
+private:
+    // Reads the further lines of a multi-line reply; returns the last line read.
+    std::string ReadContinuation(const std::string& line);
+    void reportLine(const std::string& line);
+    void discardControlInput();
+    void logIn();
+    [[noreturn]] void logInFailed(const std::string& reply);
+    void failIfRefused(const std::string& reply, int low, int high);
+    bool downloadSteps(const std::string& remoteFile, const std::string& localFile);
+    bool openDataConnection();
+    bool failureReply(const std::string& reply);
+    void cleanUpDownload(bool success);
+
+    std::unique_ptr<TSocketTransport> DataSocket;
+};

@@ -1,0 +1,225 @@
+// Sending, reading lines and counts, the command/reply exchange and the
+// capture of a stream into a file.
+#include <cstring>
+
+#include "net/socket_transport.h"
+#include "platform/convert.h"
+#include "platform/file_stream.h"
+
+namespace {
+constexpr int kPollMs = 10;
+}
+
+long TSocketTransport::receive(char* data, std::size_t length, bool peek)
+{
+    // Every receive lets the next read notification through, as on the
+    // platform the notifications come from.
+    readArmed_ = true;
+    return sock::Receive(socket_, data, length, peek);
+}
+
+void TSocketTransport::SendBuffer(const char* data, std::uint16_t length)
+{
+    Status(4, "Sending Buffer");
+    TimerOn();
+    try {
+        std::size_t size = length ? length : std::strlen(data);
+        std::size_t sent = 0;
+        while (!canceled_ && sent < size) {
+            const long n = sock::Send(socket_, data + sent, size - sent);
+            if (n == 0) break;
+            if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+                continue;
+            }
+            CheckError(sock::WSAEWOULDBLOCK);
+            // Would block: wait for room without running any messages.
+            std::vector<sock::PollItem> room{sock::PollItem{socket_, sock::kWritable, 0}};
+            sock::Poll(room, kPollMs);
+        }
+        if (canceled_) {
+            canceled_ = false;
+            throw EAbortError("Socket send aborted");
+        }
+    } catch (...) {
+        TimerOff();
+        throw;
+    }
+    TimerOff();
+}
+
+void TSocketTransport::Write(const std::string& text)
+{
+    Status(8, "Write");
+    const std::size_t length = std::min(text.size(), kBlockSize);
+    std::memcpy(Buffer.data(), text.data(), length);
+    Buffer[length] = '\0';
+    // The text ends at its first NUL, as the staging copy does.
+    const std::size_t size = std::strlen(Buffer.data());
+    if (size == 0) return;
+    std::size_t sent = 0;
+    while (sent < size) {
+        const auto chunk = static_cast<std::uint16_t>(std::min<std::size_t>(size - sent, 65535));
+        SendBuffer(Buffer.data() + sent, chunk);
+        sent += chunk;
+    }
+}
+
+void TSocketTransport::Writeln(const std::string& text)
+{
+    Status(8, "Writeln");
+    Write(text + "\r\n");
+}
+
+std::string TSocketTransport::Read(std::uint16_t count)
+{
+    Status(8, "Read( " + std::to_string(count) + " )");
+    if (count == 0) {
+        const long n = receive(Buffer.data(), kBlockSize, true);
+        if (n < 0) CheckError(sock::WSAEWOULDBLOCK);
+        if (n <= 0) return "";
+        count = static_cast<std::uint16_t>(std::min<long>(n, 65535));
+    } else {
+        while (!canceled_) {
+            const long n = receive(Buffer.data(), kBlockSize, true);
+            if (n >= count) break;
+            if (n == 0) return "";
+            if (n < 0) CheckError(sock::WSAEWOULDBLOCK);
+            wait();
+        }
+        if (canceled_) {
+            canceled_ = false;
+            throw EAbortError("Socket send aborted");
+        }
+    }
+    const long n = receive(Buffer.data(), count, false);
+    return n > 0 ? std::string(Buffer.data(), static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string TSocketTransport::ReadLn()
+{
+    Status(8, "ReadLn");
+    TimerOn();
+    std::string result;
+    std::size_t taken = 0;
+    try {
+        while (!canceled_) {
+            const long n = receive(Buffer.data() + taken, Buffer.size() - taken, true);
+            if (n == 0) {
+                // The peer has closed: let its close notification through now,
+                // so that the next command meets an unconnected socket.
+                closeArmed_ = connected_;
+                ProcessMessages(0);
+                TimerOff();
+                return "";
+            }
+            if (n > 0) {
+                const char* begin = Buffer.data();
+                const void* lf = std::memchr(begin + taken, '\n', static_cast<std::size_t>(n));
+                if (lf) {
+                    const auto k = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
+                    const long got = receive(Buffer.data() + taken, k + 1 - taken, false);
+                    if (got > 0) result.append(Buffer.data() + taken, static_cast<std::size_t>(got));
+                    TimerOff();
+                    return result;
+                }
+                const long got = receive(Buffer.data() + taken, static_cast<std::size_t>(n), false);
+                if (got > 0) {
+                    result.append(Buffer.data() + taken, static_cast<std::size_t>(got));
+                    taken += static_cast<std::size_t>(got);
+                }
+                // A line longer than the staging area comes back in pieces.
+                if (taken == Buffer.size()) break;
+            } else {
+                lastErrorNo_ = sock::LastError();
+                if (lastErrorNo_ == sock::WSAENOTCONN) break;
+                CheckError(sock::WSAEWOULDBLOCK);
+            }
+            wait();
+        }
+        if (canceled_) {
+            canceled_ = false;
+            throw EAbortError("Socket readln aborted");
+        }
+    } catch (...) {
+        TimerOff();
+        throw;
+    }
+    TimerOff();
+    // Not connected in the middle of a line: no reply, like a closed peer.
+    return taken == Buffer.size() ? result : std::string();
+}
+
+std::int16_t TSocketTransport::ReplyNumberOf(const std::string& line)
+{
+    std::size_t digits = 0;
+    while (digits < line.size() && digits < 10 && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    if (digits == 0) return 0;
+    int value = 0;
+    try {
+        value = StrToInt(line.substr(0, digits));
+    } catch (const EConvertError&) {
+        return 0;
+    }
+    if (value > 32767) throw ERangeError();
+    return static_cast<std::int16_t>(value);
+}
+
+std::string TSocketTransport::Transaction(const std::string& command)
+{
+    Status(8, "Transaction");
+    replyNumber_ = 0;
+    Writeln(command);
+    lastReply_ = ReadLn();
+    if (!lastReply_.empty()) {
+        Status(1, lastReply_);
+        replyNumber_ = ReplyNumberOf(lastReply_);
+    }
+    return lastReply_;
+}
+
+void TSocketTransport::CaptureFile(const std::string& fileName)
+{
+    Status(8, "CaptureFile");
+    bytesRecvd_ = 0;
+    TimerOn();
+    try {
+        TFileStream file(fileName, fmCreate);
+        while (!canceled_) {
+            const long n = receive(Buffer.data(), kBlockSize, false);
+            if (n > 0) {
+                file.WriteBuffer(Buffer.data(), static_cast<std::size_t>(n));
+                bytesRecvd_ += static_cast<int>(n);
+                if (OnPacketRecvd) OnPacketRecvd(*this);
+            } else if (n < 0) {
+                lastErrorNo_ = sock::LastError();
+                if (lastErrorNo_ == sock::WSAENOTCONN) break;
+                CheckError(sock::WSAEWOULDBLOCK);
+            } else {
+                break;
+            }
+            wait();
+        }
+        if (canceled_) {
+            canceled_ = false;
+            throw EAbortError("Socket send aborted");
+        }
+    } catch (...) {
+        TimerOff();
+        throw;
+    }
+    TimerOff();
+}
+
+bool TSocketTransport::DataAvailable()
+{
+    Status(8, "Data Available");
+    char probe = 0;
+    return receive(&probe, 1, true) > 0;
+}
+
+void TSocketTransport::ClearInput()
+{
+    Status(8, "Clearing Input");
+    receive(Buffer.data(), kBlockSize, false);
+}

@@ -1,0 +1,126 @@
+// The socket notifications the window system would post to the component's
+// hidden window, recorded by polling. Like those messages, a read
+// notification is given once and then again only after the next receive,
+// the close notification once per connection, so a socket nobody reads
+// never turns the waits into a busy loop.
+#include <algorithm>
+
+#include "net/socket_transport.h"
+#include "ui/ui.h"
+
+namespace {
+
+std::vector<TSocketTransport*>& liveComponents()
+{
+    static std::vector<TSocketTransport*> all;
+    return all;
+}
+
+bool isLive(const TSocketTransport* component)
+{
+    const auto& all = liveComponents();
+    return std::find(all.begin(), all.end(), component) != all.end();
+}
+
+}  // namespace
+
+void TSocketTransport::registerComponent(TSocketTransport* component)
+{
+    liveComponents().push_back(component);
+}
+
+void TSocketTransport::unregisterComponent(TSocketTransport* component)
+{
+    auto& all = liveComponents();
+    all.erase(std::remove(all.begin(), all.end(), component), all.end());
+}
+
+void TSocketTransport::ProcessMessages(int timeoutMs)
+{
+    // Local lists: a handler may wait on another component and come back here.
+    std::vector<sock::PollItem> items;
+    std::vector<TSocketTransport*> owners;
+    bool forced = false;
+    for (TSocketTransport* component : liveComponents()) {
+        const unsigned wanted = component->notificationsWanted();
+        if (wanted == 0) continue;
+        items.push_back(sock::PollItem{component->socket_, wanted, 0});
+        owners.push_back(component);
+        forced = forced || component->connectError_ != 0;
+    }
+    sock::Poll(items, forced ? 0 : timeoutMs);
+    // Handlers may free components or replace sockets; each notification
+    // goes only to a component that still owns the socket it was polled for.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        TSocketTransport* component = owners[i];
+        if (!isLive(component) || component->socket_ != items[i].socket) continue;
+        const unsigned ready = component->connectError_ ? unsigned(sock::kError) : items[i].ready;
+        if (ready) component->handleNotification(ready);
+    }
+    if (Ui::installed()) Ui::current().processMessages();
+}
+
+unsigned TSocketTransport::notificationsWanted() const
+{
+    if (socket_ == sock::kNoSocket) return 0;
+    if (connectPending_) return sock::kWritable;
+    if (listening_) return acceptNotified_ ? 0u : unsigned(sock::kReadable);
+    if (!connected_) return 0;
+    return (readArmed_ ? sock::kReadable : 0u) | (closeArmed_ ? sock::kPeerClosed : 0u);
+}
+
+void TSocketTransport::handleNotification(unsigned ready)
+{
+    try {
+        if (connectPending_) handleConnectNotification(ready);
+        else if (listening_) handleListenNotification(ready);
+        else handleStreamNotification(ready);
+    } catch (...) {
+        // A window message handler lets nothing escape.
+    }
+}
+
+void TSocketTransport::handleConnectNotification(unsigned ready)
+{
+    const int error = connectError_ ? connectError_ : sock::ConnectError(socket_);
+    connectPending_ = false;
+    connectError_ = 0;
+    succeeded_ = error == 0;
+    if (!succeeded_) return;
+    connected_ = true;
+    readArmed_ = closeArmed_ = true;
+    if (OnConnect) OnConnect(*this);
+}
+
+void TSocketTransport::handleListenNotification(unsigned ready)
+{
+    if (!(ready & (sock::kReadable | sock::kError))) return;
+    acceptNotified_ = true;
+    succeeded_ = !(ready & sock::kError);
+    connected_ = true;
+    if (!useLookupMessage_) {
+        if (AcceptHandler) AcceptHandler(*this);
+        return;
+    }
+    // The accept arrives as the lookup message: it ends Accept's wait and,
+    // as that message always did, reports a disconnect.
+    eventArrived_ = true;
+    if (!beingDestroyed_ && OnDisconnect) OnDisconnect(*this);
+}
+
+void TSocketTransport::handleStreamNotification(unsigned ready)
+{
+    if ((ready & sock::kReadable) && readArmed_) {
+        readArmed_ = false;
+        succeeded_ = !(ready & sock::kError);
+        try {
+            if (DataAvailableHandler) DataAvailableHandler(*this);
+        } catch (...) {
+        }
+    }
+    if ((ready & (sock::kPeerClosed | sock::kError)) && closeArmed_) {
+        closeArmed_ = false;
+        // With data still waiting the reader drains it and meets the end itself.
+        if (!DataAvailable()) CloseSocket();
+    }
+}

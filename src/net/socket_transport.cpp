@@ -1,0 +1,320 @@
+// Life cycle, host resolution, connecting, closing, listening and
+// accepting, status reporting, errors and the time-out of TSocketTransport.
+#include "net/socket_transport.h"
+
+#include "platform/convert.h"
+
+namespace {
+
+// Waits poll this long at most before running the Ui's messages again:
+// short enough for a smooth window, long enough to cost nothing while idle.
+constexpr int kPollMs = 10;
+
+int g_winsockUseCount = 0;
+
+// Connect errors that the sockets library reports through the connect
+// notification rather than from the connect call itself.
+bool isConnectOutcome(int code)
+{
+    return code == 10051 || code == 10060 || code == 10061 || code == 10065;
+}
+
+}  // namespace
+
+TSocketTransport::TSocketTransport()
+{
+    Status(8, "Create");
+    Timer.setEnabled(false);
+    Timer.setOnTimer([this](TThreadTimer&) { TimerFired(); });
+    TimeOut = 0;
+    registerComponent(this);
+    Status(8, "Initializing Winsock");
+    if (++g_winsockUseCount == 1) {
+        // Nothing to start on this platform; the lines keep their diagnostic form.
+    }
+    winsockInfo_ = {"Version= 1.1", "High Version= 2.2", "Description= BSD sockets", "System= Running",
+                    "Max Sockets= 1024", "Max Udp pack size= 65467"};
+    socket_ = sock::Open(true);
+    if (socket_ == sock::kNoSocket) {
+        --g_winsockUseCount;
+        unregisterComponent(this);
+        throw ESockError("Initializaton of windows sockets failed");
+    }
+}
+
+TSocketTransport::~TSocketTransport()
+{
+    beingDestroyed_ = true;
+    Status(8, "Destroy");
+    TSocketTransport::Abort();
+    Cancel();
+    Timer.setEnabled(false);
+    destroying_ = true;
+    try {
+        CloseSocket();
+    } catch (...) {
+    }
+    unregisterComponent(this);
+    --g_winsockUseCount;
+}
+
+int TSocketTransport::WinsockUseCount()
+{
+    return g_winsockUseCount;
+}
+
+void TSocketTransport::openSocket(bool lingerReset)
+{
+    socket_ = sock::Open(lingerReset);
+    if (socket_ == sock::kNoSocket) CheckError(sock::WSAEWOULDBLOCK);
+    connectPending_ = listening_ = acceptNotified_ = readArmed_ = closeArmed_ = false;
+    connectError_ = 0;
+}
+
+// A connect that failed, timed out or was cancelled may still be under way
+// in the system; a fresh socket keeps the component ready for the next one.
+void TSocketTransport::replaceSocketQuietly()
+{
+    if (socket_ != sock::kNoSocket) sock::Close(socket_);
+    socket_ = sock::kNoSocket;
+    openSocket(false);
+}
+
+void TSocketTransport::wait()
+{
+    ProcessMessages(kPollMs);
+}
+
+// --- resolving and connecting ---
+
+void TSocketTransport::ResolveHost()
+{
+    Status(8, "Resolve Host");
+    const std::string name = Proxy.empty() ? Host : Proxy;
+    const auto dotted = sock::ParseDottedAddress(name);
+    if (dotted && *dotted != 0xFFFFFFFFu) {
+        remoteAddress_ = *dotted;
+        return;
+    }
+    remoteAddress_ = 0;
+    TimerOn();
+    eventArrived_ = false;
+    // The lookup runs at once; its completion is recorded as the lookup
+    // notification, and the wait below still lets a time-out or cancel in.
+    const auto found = sock::LookupHost(name);
+    succeeded_ = found.has_value();
+    if (!found) lastErrorNo_ = sock::LastError();
+    eventArrived_ = true;
+    do ProcessMessages(0);
+    while (!eventArrived_ && !timedOut_ && !canceled_);
+    TimerOff();
+    if (timedOut_) throw ESockError("Host Lookup Timed Out");
+    if (canceled_) throw ESockError("Host Lookup Canceled");
+    if (!succeeded_) throw ESockError("Host Lookup Failed");
+    remoteAddress_ = *found;
+    if (OnHostResolved) OnHostResolved(*this);
+}
+
+void TSocketTransport::Connect()
+{
+    Status(8, "Connecting");
+    canceled_ = false;
+    if (connected_) throw ESockError("Already connected");
+    for (int attempts = 0;; ++attempts) {
+        try {
+            ResolveHost();
+        } catch (const ESockError& e) {
+            const std::string message = e.Message();
+            if (message == "Host Lookup Timed Out" || message == "Host Lookup Canceled") throw;
+        }
+        if (remoteAddress_ != 0) break;
+        bool handled = false;
+        if (attempts == 0 && OnInvalidHost) OnInvalidHost(*this, handled);
+        if (!handled) throw ESockError("Null Remote Address");
+    }
+    remotePort_ = static_cast<std::uint16_t>(Proxy.empty() ? Port : ProxyPort);
+    eventArrived_ = false;
+    succeeded_ = true;
+    if (!sock::Connect(socket_, remoteAddress_, remotePort_)) {
+        const int error = sock::LastError();
+        if (!isConnectOutcome(error)) CheckError(sock::WSAEWOULDBLOCK);
+        connectError_ = error;
+    }
+    connectPending_ = true;
+    TimerOn();
+    do wait();
+    while (!connected_ && !timedOut_ && !canceled_ && succeeded_);
+    TimerOff();
+    if (!timedOut_ && !canceled_ && succeeded_) return;
+    connectFailed();
+}
+
+void TSocketTransport::connectFailed()
+{
+    replaceSocketQuietly();
+    if (OnConnectionFailed) OnConnectionFailed(*this);
+    if (timedOut_) throw ESockError("Connection Timed out");
+    if (canceled_) throw ESockError("Connection Canceled");
+    throw ESockError("Connection Failed");
+}
+
+void TSocketTransport::Disconnect()
+{
+    Status(8, "Disconnecting");
+    CloseSocket();
+}
+
+void TSocketTransport::Abort()
+{
+    Status(8, "Abort");
+    Cancel();
+}
+
+void TSocketTransport::Cancel()
+{
+    Status(8, "Canceling");
+    canceled_ = true;
+}
+
+void TSocketTransport::CheckConnection()
+{
+    Status(8, "Checking Connection");
+    for (int attempts = 0; !connected_; ++attempts) {
+        bool handled = false;
+        if (attempts == 0 && OnConnectionRequired) OnConnectionRequired(*this, handled);
+        if (!handled) throw Exception("Not Connected");
+    }
+}
+
+// --- closing, listening, accepting ---
+
+void TSocketTransport::CloseSocket()
+{
+    Status(4, "Request Close Socket");
+    connected_ = false;
+    if (socket_ == sock::kNoSocket) return;
+    if (!sock::Close(socket_)) {
+        CheckError(sock::WSAEWOULDBLOCK);
+        return;
+    }
+    socket_ = sock::kNoSocket;
+    connectPending_ = listening_ = readArmed_ = closeArmed_ = false;
+    if (!beingDestroyed_ && OnDisconnect) OnDisconnect(*this);
+    if (!destroying_) openSocket(false);
+}
+
+void TSocketTransport::Listen(bool UseLookupMessage)
+{
+    Status(8, "Listening");
+    eventArrived_ = false;
+    // The results of bind and listen show up as an accept that never comes.
+    sock::Bind(socket_, static_cast<std::uint16_t>(Port));
+    listening_ = true;
+    useLookupMessage_ = UseLookupMessage;
+    acceptNotified_ = false;
+    sock::Listen(socket_, 1);
+}
+
+sock::Handle TSocketTransport::Accept()
+{
+    Status(4, "Accepting");
+    while (!eventArrived_ && !canceled_) wait();
+    if (canceled_) throw ESockError("Accepting Canceled");
+    if (!succeeded_) throw ESockError("Error creating Data Connection");
+    std::uint32_t peer = 0;
+    std::uint16_t peerPort = 0;
+    const sock::Handle accepted = sock::Accept(socket_, peer, peerPort);
+    if (accepted == sock::kNoSocket) {
+        CheckError(sock::WSAEWOULDBLOCK);
+        throw ESockError("Error creating Data Connection");
+    }
+    remoteAddress_ = peer;
+    remotePort_ = peerPort;
+    if (canceled_) {
+        canceled_ = false;
+        sock::Close(accepted);
+        throw EAbortError("Socket send aborted");
+    }
+    return accepted;
+}
+
+void TSocketTransport::UseAcceptedSocket(sock::Handle accepted)
+{
+    if (socket_ != sock::kNoSocket) sock::Close(socket_);
+    socket_ = accepted;
+    listening_ = acceptNotified_ = connectPending_ = false;
+    connected_ = true;
+    readArmed_ = closeArmed_ = true;
+}
+
+std::string TSocketTransport::LocalAddressText()
+{
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    sock::LocalAddress(socket_, address, port);
+    std::string text = sock::DottedAddress(address);
+    for (char& c : text)
+        if (c == '.') c = ',';
+    return text;
+}
+
+std::string TSocketTransport::LocalPortText()
+{
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    sock::LocalAddress(socket_, address, port);
+    return "," + std::to_string(port / 256) + "," + std::to_string(port % 256);
+}
+
+// --- status, errors, time-out ---
+
+void TSocketTransport::Status(std::uint8_t level, const std::string& text)
+{
+    if (level > ReportLevel) return;
+    statusText_ = Masked(text);
+    if (beingDestroyed_ || !OnStatus) return;
+    try {
+        OnStatus(*this, statusText_);
+    } catch (...) {
+    }
+}
+
+std::string TSocketTransport::CheckError(int expected)
+{
+    const int error = sock::LastError();
+    lastErrorNo_ = error;
+    if (error == expected || error <= 10000) return "";
+    const std::string message = ErrorMessage(static_cast<std::uint16_t>(error));
+    if (OnError) OnError(*this, static_cast<std::uint16_t>(error), message);
+    throw ESockError(message);
+}
+
+std::string TSocketTransport::ErrorMessage(std::uint16_t code)
+{
+    Status(8, "Looking Up Error Message");
+    return SocketErrorText(code);
+}
+
+void TSocketTransport::TimerOn()
+{
+    Status(8, "Timer On");
+    if (TimeOut < 0) throw ERangeError();
+    timedOut_ = false;
+    Timer.setInterval(static_cast<std::uint32_t>(TimeOut));
+    Timer.setEnabled(true);
+}
+
+void TSocketTransport::TimerOff()
+{
+    Status(8, "Timer Off");
+    Timer.setEnabled(false);
+}
+
+void TSocketTransport::TimerFired()
+{
+    Status(8, "Timer Triggered");
+    TimerOff();
+    timedOut_ = true;
+    eventArrived_ = true;
+    Abort();
+}

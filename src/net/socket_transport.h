@@ -1,0 +1,172 @@
+// TSocketTransport: one TCP socket with blocking-style operations for code
+// on the window thread (resolve, connect, send a line, read a line, a
+// command/reply exchange, copy a stream into a file, listen and accept).
+//
+// The socket itself never blocks. Where the window system would post socket
+// notifications (read, accept, connect with its error, close) to a hidden
+// window, ProcessMessages polls every live component's socket for them with
+// a short timeout, records them exactly as those messages would, and then
+// runs the Ui's pending messages. Every wait is a loop around it, so the
+// window repaints and event handlers such as OnPacketRecvd run nested in the
+// waiting call, and a Cancel or the TimeOut timer (a Ui timer) ends a wait.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net/socket_errors.h"
+#include "net/thread_timer.h"
+#include "platform/socket.h"
+
+class TSocketTransport {
+public:
+    using TNotifyEvent = std::function<void(TSocketTransport& Sender)>;
+    using THandlerEvent = std::function<void(TSocketTransport& Sender, bool& Handled)>;
+    using TOnStatus = std::function<void(TSocketTransport& Sender, const std::string& Status)>;
+    using TOnErrorEvent =
+        std::function<void(TSocketTransport& Sender, std::uint16_t Errno, const std::string& Errmsg)>;
+
+    // Staging area of sends, peeks and file-capture reads: 64 KiB and a
+    // little room for a terminating NUL.
+    static constexpr std::size_t kBufferSize = 65540;
+    static constexpr std::size_t kBlockSize = 65536;
+
+    TSocketTransport();
+    TSocketTransport(const TSocketTransport&) = delete;
+    TSocketTransport& operator=(const TSocketTransport&) = delete;
+    virtual ~TSocketTransport();
+
+    // --- properties ---
+    std::string Host;      // dotted IPv4 address or host name
+    int Port = 0;          // remote port for Connect, local port for Listen
+    int TimeOut = 0;       // milliseconds per wait; 0: none; negative: range error
+    int ReportLevel = 0;   // status texts up to this level reach OnStatus
+    std::string Proxy;     // connected to instead of Host when not empty
+    int ProxyPort = 0;
+
+    // --- events ---
+    TNotifyEvent OnConnect;
+    TNotifyEvent OnDisconnect;
+    TOnErrorEvent OnError;
+    THandlerEvent OnInvalidHost;
+    TNotifyEvent OnHostResolved;
+    THandlerEvent OnConnectionRequired;
+    TOnStatus OnStatus;
+    TNotifyEvent OnConnectionFailed;
+    TNotifyEvent OnPacketRecvd;
+    TNotifyEvent OnPacketSent;  // never raised
+    // Called on each read notification; exceptions are swallowed.
+    TNotifyEvent DataAvailableHandler;
+    // Called on an accept notification of a socket listening without the lookup message.
+    TNotifyEvent AcceptHandler;
+
+    // --- operations ---
+    virtual sock::Handle Accept();
+    virtual void Connect();
+    virtual void Disconnect();
+    virtual std::string Transaction(const std::string& command);
+    virtual void Abort();
+    void Cancel();
+    void CheckConnection();
+    void ResolveHost();
+    // length 0: up to the first NUL.
+    void SendBuffer(const char* data, std::uint16_t length);
+    void Write(const std::string& text);
+    void Writeln(const std::string& text);
+    // count 0: whatever is waiting.
+    std::string Read(std::uint16_t count);
+    // One line including its LF; empty when the peer closed.
+    std::string ReadLn();
+    void CaptureFile(const std::string& fileName);
+    bool DataAvailable();
+    void ClearInput();
+    void Listen(bool UseLookupMessage);
+    void CloseSocket();
+    // Makes a socket returned by Accept this component's socket and closes
+    // the listening one.
+    void UseAcceptedSocket(sock::Handle accepted);
+    std::string LocalAddressText();
+    std::string LocalPortText();
+    void Status(std::uint8_t level, const std::string& text);
+    std::string CheckError(int expected);
+    std::string ErrorMessage(std::uint16_t code);
+
+    // --- state ---
+    bool Connected() const { return connected_; }
+    std::int16_t ReplyNumber() const { return replyNumber_; }
+    const std::string& LastReply() const { return lastReply_; }
+    bool Canceled() const { return canceled_; }
+    bool TimedOut() const { return timedOut_; }
+    int LastErrorNo() const { return lastErrorNo_; }
+    const std::string& StatusText() const { return statusText_; }
+    int BytesTotal() const { return bytesTotal_; }
+    void setBytesTotal(int bytes) { bytesTotal_ = bytes; }
+    virtual int BytesRecvd() const { return bytesRecvd_; }
+    sock::Handle SocketHandle() const { return socket_; }
+    std::uint32_t RemoteAddress() const { return remoteAddress_; }
+    const std::vector<std::string>& WinsockInfo() const { return winsockInfo_; }
+    // Live components that started the sockets library.
+    static int WinsockUseCount();
+
+    // Records the socket notifications that arrived within timeoutMs, then
+    // runs the Ui's pending messages. Every wait calls it between polls.
+    static void ProcessMessages(int timeoutMs);
+
+protected:
+    // Number at the start of a reply line: up to ten leading digits, 0 when
+    // there are none or they overflow; above 32,767 is a range error.
+    static std::int16_t ReplyNumberOf(const std::string& line);
+    void setReplyNumber(std::int16_t number) { replyNumber_ = number; }
+    void setCanceled(bool canceled) { canceled_ = canceled; }
+    // Status texts pass through here first; the FTP client hides its password.
+    virtual std::string Masked(const std::string& text) const { return text; }
+
+private:
+    static void registerComponent(TSocketTransport* component);
+    static void unregisterComponent(TSocketTransport* component);
+    void openSocket(bool lingerReset);
+    void replaceSocketQuietly();
+    void handleNotification(unsigned ready);
+    unsigned notificationsWanted() const;
+    void handleConnectNotification(unsigned ready);
+    void handleListenNotification(unsigned ready);
+    void handleStreamNotification(unsigned ready);
+    long receive(char* data, std::size_t length, bool peek);
+    void wait();
+    void TimerOn();
+    void TimerOff();
+    void TimerFired();
+    [[noreturn]] void connectFailed();
+
+    std::array<char, kBufferSize> Buffer{};
+    std::vector<std::string> winsockInfo_;
+    bool canceled_ = false;
+    bool destroying_ = false;       // stops CloseSocket from opening a replacement socket
+    bool beingDestroyed_ = false;   // no more events
+    int lastErrorNo_ = 0;
+    std::string statusText_;
+    TThreadTimer Timer;
+    bool succeeded_ = true;
+    bool timedOut_ = false;
+    int bytesTotal_ = 0;
+    int bytesRecvd_ = 0;
+    bool eventArrived_ = false;
+    std::uint32_t remoteAddress_ = 0;
+    std::uint16_t remotePort_ = 0;
+    std::string lastReply_;
+    std::int16_t replyNumber_ = 0;
+    sock::Handle socket_ = sock::kNoSocket;
+    bool connected_ = false;
+
+    // The notifications the polling stands in for.
+    bool connectPending_ = false;   // a connect is under way
+    int connectError_ = 0;          // a connect that failed at once, reported as its notification
+    bool listening_ = false;
+    bool useLookupMessage_ = false;
+    bool acceptNotified_ = false;
+    bool readArmed_ = false;        // a read notification may be given (re-armed by every receive)
+    bool closeArmed_ = false;       // the close notification has not been given yet
+};
