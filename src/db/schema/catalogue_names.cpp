@@ -2,20 +2,6 @@
 
 #include <algorithm>
 
-std::string UpperCaseAZ(const std::string& text)
-{
-    std::string upper = text;
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && UpperCaseAZ(a) == UpperCaseAZ(b);
-}
-
 bool IsPlainIdentifier(const std::string& name)
 {
     const auto plain = [](char c) {

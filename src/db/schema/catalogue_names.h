@@ -1,7 +1,7 @@
 // Names read from the catalogue Vestra. They arrive in a downloaded package
 // and are pasted into DDL, so each one is checked before it reaches a
-// statement; and they are compared with the database's own names the way
-// the application always has, upper case on both sides.
+// statement. (They are compared with the database's own names by the
+// engine's UpperName/SameName: upper case on both sides, a to z only.)
 #pragma once
 
 #include <string>
@@ -13,10 +13,6 @@ class ECatalogueError : public Exception {
 public:
     using Exception::Exception;
 };
-
-// Only a to z change: accented letters must match as they are.
-std::string UpperCaseAZ(const std::string& text);
-bool SameNameIgnoringCase(const std::string& a, const std::string& b);
 
 // ASCII letters, digits and underscores, at least one: nothing that could
 // end a name and start more SQL.

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "db/schema/catalogue_names.h"
+#include "db/engine/names.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ struct Fixed {
 // included: DescricaoExtendida and LogMobile really have no comma before
 // PRIMARY KEY, and SQL Server accepts that.
 constexpr std::array<Fixed, 2> kAllTypes{{
-    {"ComissaoVendedores",
-     "CREATE TABLE ComissaoVendedores (Vendedor Varchar(2), Desconto Float, PRIMARY KEY(Vendedor, Desconto))"},
+    {"ComissaoVendedores", "CREATE TABLE ComissaoVendedores (Vendedor Varchar(2), Desconto Float, PRIMARY "
+                           "KEY(Vendedor, Desconto))"},
     {"ComissaoFaturadores",
      "CREATE TABLE ComissaoFaturadores (Faturador Varchar(2), Desconto Float, PRIMARY KEY(Faturador, "
      "Desconto))"},
@@ -48,17 +48,19 @@ constexpr std::array<Fixed, 28> kMssqlOnly{{
                     "Varchar(5), Bruto Float, TotalVenda Float, PRIMARY KEY(MDFe, Documento))"},
     {"MDFePercurso",
      "CREATE TABLE MDFePercurso(MDFe Int, Chave Int IDENTITY, UF Varchar(2), PRIMARY KEY(MDFe, Chave))"},
-    {"AgendaConsultor", "CREATE TABLE AgendaConsultor(Vendedor Varchar(3), Data DateTime, Horario VarChar(5), "
-                        "PRIMARY KEY(Vendedor, Data, Horario))"},
-    {"AgendaConsultorFixa",
-     "CREATE TABLE AgendaConsultorFixa(Vendedor Varchar(3), Horario VarChar(5), PRIMARY KEY(Vendedor, Horario))"},
+    {"AgendaConsultor",
+     "CREATE TABLE AgendaConsultor(Vendedor Varchar(3), Data DateTime, Horario VarChar(5), "
+     "PRIMARY KEY(Vendedor, Data, Horario))"},
+    {"AgendaConsultorFixa", "CREATE TABLE AgendaConsultorFixa(Vendedor Varchar(3), Horario VarChar(5), "
+                            "PRIMARY KEY(Vendedor, Horario))"},
     {"AcompanhamentoComercial",
      "CREATE TABLE AcompanhamentoComercial(Cliente Integer, Data DateTime, PRIMARY KEY(Cliente, Data))"},
     {"ConcorrentesProdutos", "CREATE TABLE ConcorrentesProdutos(Data DateTime, Concorrente Integer, "
                              "ClienteTelevendas Integer, Produto Varchar(30), PRIMARY KEY(Data, Concorrente, "
                              "ClienteTelevendas, Produto))"},
-    {"FolhaPagamentos", "CREATE TABLE FolhaPagamentos(Funcionario Varchar(4), TipoOcorrencia Varchar(2), Data "
-                        "DateTime, PRIMARY KEY(Funcionario, TipoOcorrencia, Data))"},
+    {"FolhaPagamentos",
+     "CREATE TABLE FolhaPagamentos(Funcionario Varchar(4), TipoOcorrencia Varchar(2), Data "
+     "DateTime, PRIMARY KEY(Funcionario, TipoOcorrencia, Data))"},
     {"OcorrenciasRH", "CREATE TABLE OcorrenciasRH(Funcionario Varchar(4), TipoOcorrencia Varchar(2), PRIMARY "
                       "KEY(Funcionario, TipoOcorrencia))"},
     {"CodigoBarras", "CREATE TABLE CodigoBarras(Produto Varchar(30), CodigoBarras Varchar(13), PRIMARY "
@@ -89,8 +91,9 @@ constexpr std::array<Fixed, 2> kCompositeTaxKeys{{
 // Firebird refuses a primary key over columns that may be null, so the
 // commission tables need their key columns declared NOT NULL there.
 constexpr std::array<Fixed, 2> kInterbaseCommissions{{
-    {"ComissaoVendedores", "CREATE TABLE ComissaoVendedores (Vendedor Varchar(2) NOT NULL, Desconto Float NOT "
-                           "NULL, PRIMARY KEY(Vendedor, Desconto))"},
+    {"ComissaoVendedores",
+     "CREATE TABLE ComissaoVendedores (Vendedor Varchar(2) NOT NULL, Desconto Float NOT "
+     "NULL, PRIMARY KEY(Vendedor, Desconto))"},
     {"ComissaoFaturadores", "CREATE TABLE ComissaoFaturadores (Faturador Varchar(2) NOT NULL, Desconto Float "
                             "NOT NULL, PRIMARY KEY(Faturador, Desconto))"},
 }};
@@ -109,7 +112,7 @@ std::optional<std::string> FindExact(const std::array<Fixed, N>& table, const st
 std::optional<std::string> FindTaxTable(const std::string& tabela)
 {
     for (const Fixed& fixed : kCompositeTaxKeys) {
-        if (SameNameIgnoringCase(tabela, fixed.tabela)) return fixed.statement;
+        if (SameName(tabela, fixed.tabela)) return fixed.statement;
     }
     return std::nullopt;
 }

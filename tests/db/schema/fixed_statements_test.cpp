@@ -10,15 +10,16 @@ namespace {
 struct Choice {
     const char* tabela;
     const char* tipoBanco;
-    const char* statement;  // nullptr: the generated statement
+    const char* statement; // nullptr: the generated statement
 };
 
 const char* const kCotacao =
     "CREATE TABLE CotacaoProdutos (Cotacao Varchar(5), Produto Varchar(15), PRIMARY KEY(Cotacao, Produto))";
 const char* const kVendedores =
     "CREATE TABLE ComissaoVendedores (Vendedor Varchar(2), Desconto Float, PRIMARY KEY(Vendedor, Desconto))";
-const char* const kVendedoresNotNull = "CREATE TABLE ComissaoVendedores (Vendedor Varchar(2) NOT NULL, Desconto "
-                                       "Float NOT NULL, PRIMARY KEY(Vendedor, Desconto))";
+const char* const kVendedoresNotNull =
+    "CREATE TABLE ComissaoVendedores (Vendedor Varchar(2) NOT NULL, Desconto "
+    "Float NOT NULL, PRIMARY KEY(Vendedor, Desconto))";
 const char* const kIcmsSubstComposite =
     "CREATE TABLE Cad_IcmsSubst (Chave Integer NOT NULL, UF Varchar(2) NOT NULL, PRIMARY KEY(Chave, UF))";
 const char* const kCadastroIcmsComposite =
@@ -44,7 +45,8 @@ TEST(FixedStatement, ChosenByExactNameAndDatabaseType)
          "CREATE TABLE ComissaoFaturadores (Faturador Varchar(2) NOT NULL, Desconto Float NOT NULL, PRIMARY "
          "KEY(Faturador, Desconto))"},
         // SQL Server keeps its own two tax statements, matched exactly.
-        {"Cad_IcmsSubst", "MSSQL", "CREATE TABLE Cad_IcmsSubst (Chave Int, UF Varchar(2), PRIMARY KEY(Chave, UF))"},
+        {"Cad_IcmsSubst", "MSSQL",
+         "CREATE TABLE Cad_IcmsSubst (Chave Int, UF Varchar(2), PRIMARY KEY(Chave, UF))"},
         {"CADASTROICMS", "MSSQL", nullptr},
         // Elsewhere they get their composite key whatever the letter case.
         {"Cad_IcmsSubst", "Standard", kIcmsSubstComposite},
@@ -69,10 +71,12 @@ TEST(FixedStatement, ChosenByExactNameAndDatabaseType)
 TEST(MappedTipo, OnlyFourExactTypesChangeAndOnlyForMssql)
 {
     const std::pair<const char*, const char*> mssql[] = {
-        {"TimeStamp", "DateTime"}, {"Time", "DateTime"}, {"Autoinc", "Int IDENTITY"}, {"Money", "Float"},
-        {"TIMESTAMP", "TIMESTAMP"}, {"time", "time"},    {"Money ", "Money "},         {"Varchar(30)", "Varchar(30)"},
+        {"TimeStamp", "DateTime"}, {"Time", "DateTime"},           {"Autoinc", "Int IDENTITY"},
+        {"Money", "Float"},        {"TIMESTAMP", "TIMESTAMP"},     {"time", "time"},
+        {"Money ", "Money "},      {"Varchar(30)", "Varchar(30)"},
     };
-    for (const auto& [stored, used] : mssql) EXPECT_EQ(MappedTipo(stored, "MSSQL"), used) << stored;
+    for (const auto& [stored, used] : mssql)
+        EXPECT_EQ(MappedTipo(stored, "MSSQL"), used) << stored;
     EXPECT_EQ(MappedTipo("Autoinc", "Standard"), "Autoinc");
     EXPECT_EQ(MappedTipo("Time", "Interbase"), "Time");
     EXPECT_EQ(MappedTipo("Money", "mssql"), "Money");

@@ -1,0 +1,79 @@
+#include "db/schema/catalogue_loop.h"
+
+#include <string>
+#include <vector>
+
+#include "db/engine/database.h"
+#include "db/engine/names.h"
+#include "db/engine/query.h"
+#include "db/engine/table.h"
+#include "db/schema/catalogue_names.h"
+#include "db/schema/column_sync.h"
+#include "db/schema/sql_text.h"
+#include "db/schema/table_creation.h"
+#include "db/schema/tipo_banco.h"
+#include "ui/gauge.h"
+
+namespace {
+
+// Read once: tables created by the loop are not added to it. Entries are
+// kept upper-cased (a to z) for the comparison; SQL Server names come with
+// a four-character owner prefix, cut whatever it is.
+std::vector<std::string> ExistingTables(TDatabase& Database1)
+{
+    std::vector<std::string> names;
+    Database1.GetTableNames(names, false);
+    const bool mssql = TipoBanco == "MSSQL";
+    for (std::string& name : names) {
+        if (mssql) name = name.size() > 4 ? name.substr(4) : std::string();
+        name = UpperName(name);
+    }
+    return names;
+}
+
+// The gauge moves one step for every table passed over before the match
+// (it clamps at its maximum and is never reset), so across the loop it
+// shows roughly how far the catalogue has come through the database.
+bool TableExists(const std::vector<std::string>& existing, const std::string& tabela, TGauge& GVestra)
+{
+    GVestra.setMaxValue(static_cast<int>(existing.size()));
+    const std::string wanted = UpperName(tabela);
+    for (const std::string& name : existing) {
+        if (name == wanted) return true;
+        GVestra.setProgress(GVestra.Progress() + 1);
+    }
+    return false;
+}
+
+void OpenColumnRows(TQuery& columnRows, const std::string& tabela)
+{
+    columnRows.SQL.Clear();
+    columnRows.SQL.Add("SELECT * FROM Vestra WHERE Tabela = " + QuotedStr(tabela));
+    columnRows.Open();
+}
+
+} // namespace
+
+void PercorrerCatalogo(TDatabase& Database1, TGauge& GVestra, Ui& ui)
+{
+    const std::vector<std::string> existing = ExistingTables(Database1);
+
+    TQuery statement;
+    statement.DatabaseName = Database1.DatabaseName;
+    TQuery catalogue; // an empty DatabaseName: the working directory's tables
+    TQuery columnRows;
+    TTable probe;
+    probe.DatabaseName = Database1.DatabaseName;
+
+    catalogue.SQL.Add("SELECT Tabela FROM Vestra GROUP BY Tabela");
+    catalogue.Open();
+    for (; !catalogue.Eof(); catalogue.Next()) {
+        const std::string tabela = catalogue.FieldByName("Tabela").AsString();
+        const bool found = TableExists(existing, tabela, GVestra);
+        CheckTabela(tabela);
+        OpenColumnRows(columnRows, tabela);
+        if (!found) CriarTabela(statement, tabela, columnRows, ui);
+        SincronizarColunas(probe, statement, columnRows, tabela);
+    }
+    catalogue.Close();
+}

@@ -1,0 +1,14 @@
+// The catalogue loop of the schema check: for every table named in the
+// catalogue Vestra (a Paradox table of the working directory), create it if
+// the application's database lacks it, then add the columns it lacks. The
+// gauge steps through the database's table list meanwhile.
+#pragma once
+
+class TDatabase;
+class TGauge;
+class Ui;
+
+// Only a failed CREATE TABLE is caught (a message, then the loop goes on);
+// every other error ends the loop and reaches the caller, with whatever was
+// created or added so far left in place.
+void PercorrerCatalogo(TDatabase& Database1, TGauge& GVestra, Ui& ui);

@@ -1,0 +1,9 @@
+#include "db/schema/schema_check.h"
+
+#include "db/schema/catalogue_loop.h"
+
+void ConferirTabelas(TSchemaContext& context)
+{
+    PercorrerCatalogo(context.Database1, context.GVestra, context.ui);
+    CorrigirDados(context);
+}
