@@ -1,0 +1,98 @@
+#include "platform/file_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+
+TFileStream::TFileStream(const std::string& fileName, int mode)
+{
+    const std::string native = NativePath(fileName);
+    if (mode == fmCreate) {
+        fd_ = ::open(native.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) throw EFCreateError("Cannot create file " + fileName);
+        return;
+    }
+    const int access = mode & 0x0F;
+    const int flags = access == fmOpenReadWrite ? O_RDWR : access == fmOpenWrite ? O_WRONLY : O_RDONLY;
+    fd_ = ::open(native.c_str(), flags | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (fd_ < 0) throw EFOpenError("Cannot open file " + fileName);
+}
+
+TFileStream::~TFileStream()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count)
+{
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, out + done, count - done, position_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += std::size_t(n);
+        position_ += n;
+    }
+    return done;
+}
+
+void TFileStream::ReadBuffer(void* buffer, std::size_t count)
+{
+    if (Read(buffer, count) != count) throw EReadError("Stream read error");
+}
+
+std::size_t TFileStream::Write(const void* buffer, std::size_t count)
+{
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pwrite(fd_, in + done, count - done, position_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += std::size_t(n);
+        position_ += n;
+    }
+    return done;
+}
+
+void TFileStream::WriteBuffer(const void* buffer, std::size_t count)
+{
+    if (Write(buffer, count) != count) throw EWriteError("Stream write error");
+}
+
+std::int64_t TFileStream::Seek(std::int64_t position)
+{
+    position_ = position < 0 ? 0 : position;
+    return position_;
+}
+
+std::int64_t TFileStream::Size() const
+{
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 ? std::int64_t(st.st_size) : 0;
+}
+
+bool TFileStream::Flush()
+{
+    return ::fsync(fd_) == 0;
+}
+
+bool TFileStream::CanOpenForWriting(const std::string& fileName)
+{
+    const int attr = FileGetAttr(fileName);
+    if (attr < 0 || (attr & (faReadOnly | faDirectory))) return false;
+    const int fd = ::open(NativePath(fileName).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}

@@ -1,0 +1,71 @@
+// A file opened for one operation: the archive the archiver reads, and the
+// files it writes. Errors are raised as the stream errors the archiver lets
+// through unchanged ("Cannot open file %s", "Stream read error", ...).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/exception.h"
+
+class EStreamError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EFOpenError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EFCreateError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EReadError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+// Open modes with the platform's values: access in the low nibble, sharing
+// in the high one. Sharing has no counterpart here and is ignored.
+inline constexpr int fmOpenRead = 0x0000;
+inline constexpr int fmOpenWrite = 0x0001;
+inline constexpr int fmOpenReadWrite = 0x0002;
+inline constexpr int fmShareDenyWrite = 0x0020;
+inline constexpr int fmShareDenyNone = 0x0040;
+inline constexpr int fmCreate = 0xFFFF;
+
+class TFileStream {
+public:
+    // fmCreate creates or truncates; the other modes open an existing file.
+    // Raises EFCreateError "Cannot create file %s" or EFOpenError "Cannot open file %s".
+    TFileStream(const std::string& fileName, int mode);
+    ~TFileStream();
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    // Reads up to count bytes at the position; returns how many were read.
+    std::size_t Read(void* buffer, std::size_t count);
+    // Reads exactly count bytes or raises EReadError "Stream read error".
+    void ReadBuffer(void* buffer, std::size_t count);
+    std::size_t Write(const void* buffer, std::size_t count);
+    // Writes exactly count bytes or raises EWriteError "Stream write error".
+    void WriteBuffer(const void* buffer, std::size_t count);
+    std::int64_t Seek(std::int64_t position);
+    std::int64_t Position() const { return position_; }
+    std::int64_t Size() const;
+    bool Flush();
+
+    // True when the file can be opened for writing. A file without write
+    // bits counts as read-only even for the superuser, as the read-only
+    // attribute does on the platform the program was made for.
+    static bool CanOpenForWriting(const std::string& fileName);
+
+private:
+    int fd_ = -1;
+    std::int64_t position_ = 0;
+};

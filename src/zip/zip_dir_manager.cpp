@@ -1,0 +1,294 @@
+#include "zip/zip_dir_manager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/file_stream.h"
+#include "zip/zip_bytes.h"
+#include "zip/zip_exception.h"
+#include "zip/zip_signature_search.h"
+
+namespace {
+
+// The end record's comment is at most 65535 bytes, so its signature lies in
+// the last 65535 + 22 bytes; the window leaves some room beyond that.
+constexpr std::int64_t kEndRecordSearchWindow = 65600;
+// The repair scan keeps names to the length of the name buffer of old.
+constexpr std::size_t kRepairNameLimit = 256;
+constexpr std::uint16_t kRepairExtraLimit = 260;
+
+TCentralHeader parseCentralHeader(const unsigned char* p)
+{
+    TCentralHeader h;
+    h.signature = GetLE32(p);
+    h.versionMadeBy = GetLE16(p + 4);
+    h.versionNeeded = GetLE16(p + 6);
+    h.flags = GetLE16(p + 8);
+    h.method = GetLE16(p + 10);
+    h.dosTime = GetLE16(p + 12);
+    h.dosDate = GetLE16(p + 14);
+    h.crc32 = GetLE32(p + 16);
+    h.compressedSize = GetLE32(p + 20);
+    h.uncompressedSize = GetLE32(p + 24);
+    h.nameLength = GetLE16(p + 28);
+    h.extraLength = GetLE16(p + 30);
+    h.commentLength = GetLE16(p + 32);
+    h.diskNumberStart = GetLE16(p + 34);
+    h.internalAttributes = GetLE16(p + 36);
+    h.externalAttributes = GetLE32(p + 38);
+    h.localHeaderOffset = GetLE32(p + 42);
+    return h;
+}
+
+// The fields of a local header that also appear in the central one.
+struct LocalHeader {
+    std::uint16_t versionNeeded, flags, method, dosTime, dosDate;
+    std::uint32_t crc32, compressedSize, uncompressedSize;
+    std::uint16_t nameLength, extraLength;
+};
+
+LocalHeader parseLocalHeader(const unsigned char* p)
+{
+    return {GetLE16(p + 4),  GetLE16(p + 6),  GetLE16(p + 8),  GetLE16(p + 10), GetLE16(p + 12),
+            GetLE32(p + 14), GetLE32(p + 18), GetLE32(p + 22), GetLE16(p + 26), GetLE16(p + 28)};
+}
+
+std::string readString(TFileStream& stream, std::size_t length)
+{
+    std::string text(length, '\0');
+    stream.ReadBuffer(text.data(), length);
+    return text;
+}
+
+bool takeZip64Value(const std::string& data, std::size_t& at, std::size_t width, std::uint64_t& value)
+{
+    if (at + width > data.size()) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data() + at);
+    value = width == 8 ? GetLE64(p) : GetLE16(p);
+    at += width;
+    return true;
+}
+
+void readZip64Block(TDirItem& item, const std::string& data)
+{
+    item.hasZip64 = true;
+    std::size_t at = 0;
+    std::uint64_t disk = 0;
+    if (item.header.uncompressedSize == 0xFFFFFFFF &&
+        !takeZip64Value(data, at, 8, item.zip64UncompressedSize))
+        return;
+    if (item.header.compressedSize == 0xFFFFFFFF && !takeZip64Value(data, at, 8, item.zip64CompressedSize))
+        return;
+    if (item.header.localHeaderOffset == 0xFFFFFFFF &&
+        !takeZip64Value(data, at, 8, item.zip64LocalHeaderOffset))
+        return;
+    if (item.header.diskNumberStart == 0xFFFF && takeZip64Value(data, at, 2, disk))
+        item.zip64DiskNumber = std::uint32_t(disk);
+}
+
+} // namespace
+
+void ReadExtraField(TDirItem& item, const std::string& extra)
+{
+    std::size_t at = 0;
+    while (at + 4 <= extra.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(extra.data() + at);
+        TExtraBlock block;
+        block.tag = GetLE16(p);
+        const std::size_t size = std::min<std::size_t>(GetLE16(p + 2), extra.size() - at - 4);
+        block.data = extra.substr(at + 4, size);
+        at += 4 + size;
+        if (block.tag == kZip64ExtraTag) readZip64Block(item, block.data);
+        item.extra.push_back(std::move(block));
+    }
+}
+
+TZipDirManager::TZipDirManager(TFileStream& stream, bool isNew) : stream_(stream), isNew_(isNew) {}
+
+std::uint16_t TZipDirManager::EndRecordDiskNumber() const
+{
+    return GetLE16(EndRecord.data() + 4);
+}
+
+bool TZipDirManager::FindEndRecord()
+{
+    endRecordPosition_ = -1;
+    const std::int64_t size = stream_.Size();
+    if (size < kEndRecordSize) return false;
+    const std::int64_t window = std::min(size, kEndRecordSearchWindow);
+    std::vector<unsigned char> tail(std::size_t(window), 0);
+    stream_.Seek(size - window);
+    stream_.ReadBuffer(tail.data(), tail.size());
+    for (std::int64_t i = window - 4; i >= 0; --i) {
+        const unsigned char* p = tail.data() + i;
+        if (GetLE32(p) != kEndRecordSignature) continue;
+        const std::int64_t position = size - window + i;
+        const std::int64_t after = size - position - kEndRecordSize;
+        if (after < 0 || GetLE16(p + 20) != after) continue;
+        std::memcpy(EndRecord.data(), p, EndRecord.size());
+        Comment.assign(reinterpret_cast<const char*>(p + kEndRecordSize), std::size_t(after));
+        endRecordPosition_ = position;
+        return true;
+    }
+    return false;
+}
+
+void TZipDirManager::ReadDirectory(bool oemNames)
+{
+    Items.SetCount(0);
+    StartOffset = 0;
+    HasZip64 = false;
+    if (!FindEndRecord()) {
+        repairScan(oemNames);
+        return;
+    }
+    std::int64_t workingEnd = endRecordPosition_;
+    readZip64Records(workingEnd);
+    const std::uint64_t directorySize =
+        HasZip64 ? GetLE64(Zip64EndRecord.data() + 40) : GetLE32(EndRecord.data() + 12);
+    const std::uint64_t count =
+        HasZip64 ? GetLE64(Zip64EndRecord.data() + 32) : GetLE16(EndRecord.data() + 10);
+    // A directory larger than what precedes it cannot be read; it fails as
+    // the short read it would be.
+    if (directorySize > std::uint64_t(workingEnd)) throw EReadError("Stream read error");
+    readEntries(workingEnd - std::int64_t(directorySize), count, oemNames);
+    findStartOffset(workingEnd);
+    correctOffsets();
+}
+
+void TZipDirManager::readZip64Records(std::int64_t& workingEnd)
+{
+    if (endRecordPosition_ <= kZip64LocatorSize) return;
+    stream_.Seek(endRecordPosition_ - kZip64LocatorSize);
+    stream_.ReadBuffer(Zip64Locator.data(), Zip64Locator.size());
+    if (GetLE32(Zip64Locator.data()) != kZip64LocatorSignature) return;
+    HasZip64 = true;
+    const std::uint64_t recordOffset = GetLE64(Zip64Locator.data() + 8);
+    if (recordOffset > std::uint64_t(stream_.Size())) throw EZipException(ZipNativeError::NoZip64EndRecord);
+    stream_.Seek(std::int64_t(recordOffset));
+    if (stream_.Read(Zip64EndRecord.data(), Zip64EndRecord.size()) != Zip64EndRecord.size() ||
+        GetLE32(Zip64EndRecord.data()) != kZip64EndRecordSignature)
+        throw EZipException(ZipNativeError::NoZip64EndRecord);
+    // The directory is found from the end, so the record must lie just
+    // before the locator whatever offset the locator names.
+    workingEnd = std::max<std::int64_t>(0, endRecordPosition_ - kZip64LocatorSize - kZip64EndRecordSize);
+}
+
+void TZipDirManager::readEntries(std::int64_t start, std::uint64_t count, bool oemNames)
+{
+    stream_.Seek(start);
+    unsigned char fixed[kCentralHeaderSize];
+    for (std::uint64_t i = 0; i < count; ++i) {
+        stream_.ReadBuffer(fixed, sizeof fixed);
+        TDirItem item;
+        item.header = parseCentralHeader(fixed);
+        item.name = readString(stream_, item.header.nameLength);
+        if (oemNames) item.name = Oem850ToWin1252(item.name);
+        ReadExtraField(item, readString(stream_, item.header.extraLength));
+        item.comment = readString(stream_, item.header.commentLength);
+        Items.Append(std::move(item));
+    }
+}
+
+// Where the archive begins inside its file: the first local header that
+// matches entry 0, searched from the offset entry 0 names. Data prepended
+// to an archive (a self-extractor stub, a download wrapper) moves it.
+void TZipDirManager::findStartOffset(std::int64_t workingEnd)
+{
+    if (GetLE16(EndRecord.data() + 10) == 0) {
+        StartOffset = std::uint64_t(workingEnd);
+        return;
+    }
+    if (Items.Count() == 0) return;
+    const TDirItem& first = Items[0];
+    const std::int64_t size = stream_.Size();
+    std::int64_t from = std::int64_t(std::min<std::uint64_t>(first.LocalHeaderOffset(), std::uint64_t(size)));
+    while (const auto hit = FindSignature(stream_, from, kLocalHeaderSignature, kStartOffsetWindow)) {
+        from = *hit + 1;
+        unsigned char fixed[kLocalHeaderSize];
+        stream_.Seek(*hit);
+        if (stream_.Read(fixed, sizeof fixed) != sizeof fixed) return;
+        const LocalHeader local = parseLocalHeader(fixed);
+        if (*hit + kLocalHeaderSize + local.nameLength > size) continue;
+        const TCentralHeader& c = first.header;
+        if (local.versionNeeded == c.versionNeeded && local.method == c.method &&
+            local.dosTime == c.dosTime && local.dosDate == c.dosDate && local.crc32 == c.crc32 &&
+            local.compressedSize == c.compressedSize && local.uncompressedSize == c.uncompressedSize) {
+            StartOffset = std::uint64_t(*hit);
+            return;
+        }
+    }
+}
+
+// Offsets that count from the archive's own start are moved by the data
+// prepended to it; offsets already adjusted are left alone.
+void TZipDirManager::correctOffsets()
+{
+    const auto firstWithData = std::find_if(Items.begin(), Items.end(),
+                                            [](const TDirItem& item) { return item.CompressedSize() != 0; });
+    if (firstWithData == Items.end() || firstWithData->LocalHeaderOffset() >= StartOffset) return;
+    for (TDirItem& item : Items)
+        if (!(item.header.externalAttributes & 0x10)) item.offsetCorrection = StartOffset;
+}
+
+void TZipDirManager::repairScan(bool oemNames)
+{
+    const std::int64_t size = stream_.Size();
+    auto hit = FindSignature(stream_, 0, kLocalHeaderSignature, kRepairScanWindow);
+    if (!hit || *hit + kLocalHeaderSize > size) throw EZipException(ZipNativeError::InvalidArchive);
+    while (hit && *hit + kLocalHeaderSize <= size) {
+        addRepairEntry(*hit, oemNames);
+        hit = FindSignature(stream_, *hit + 4, kLocalHeaderSignature, kRepairScanWindow);
+    }
+}
+
+void TZipDirManager::addRepairEntry(std::int64_t position, bool oemNames)
+{
+    const std::int64_t size = stream_.Size();
+    unsigned char fixed[kLocalHeaderSize];
+    stream_.Seek(position);
+    stream_.ReadBuffer(fixed, sizeof fixed);
+    const LocalHeader local = parseLocalHeader(fixed);
+    if (local.compressedSize >= size || local.extraLength > kRepairExtraLimit) return;
+
+    TDirItem item;
+    TCentralHeader& h = item.header;
+    h.signature = kCentralHeaderSignature;
+    h.versionMadeBy = h.versionNeeded = local.versionNeeded;
+    h.flags = local.flags;
+    h.method = local.method;
+    h.dosTime = local.dosTime;
+    h.dosDate = local.dosDate;
+    h.crc32 = local.crc32;
+    h.compressedSize = local.compressedSize;
+    h.uncompressedSize = local.uncompressedSize;
+    h.nameLength = local.nameLength;
+    h.extraLength = local.extraLength;
+    if (position < 0xFFFFFFFF) {
+        h.localHeaderOffset = std::uint32_t(position);
+    } else {
+        h.localHeaderOffset = 0xFFFFFFFF;
+        item.zip64LocalHeaderOffset = std::uint64_t(position);
+    }
+    h.externalAttributes = (local.uncompressedSize != 0 || item.HasDataDescriptor()) ? 0x20 : 0x10;
+
+    const std::size_t nameLength = std::min<std::size_t>(local.nameLength, kRepairNameLimit);
+    if (position + kLocalHeaderSize + std::int64_t(nameLength) <= size) {
+        item.name = readString(stream_, nameLength);
+        if (oemNames) item.name = Oem850ToWin1252(item.name);
+    }
+    if (item.HasDataDescriptor()) {
+        const auto descriptor = FindSignature(stream_, position, kDataDescriptorSignature, kRepairScanWindow);
+        if (descriptor && *descriptor + 16 <= size) {
+            unsigned char d[16];
+            stream_.Seek(*descriptor);
+            stream_.ReadBuffer(d, sizeof d);
+            h.crc32 = GetLE32(d + 4);
+            h.compressedSize = GetLE32(d + 8);
+            h.uncompressedSize = GetLE32(d + 12);
+        }
+    }
+    Items.Append(std::move(item));
+}
