@@ -57,6 +57,14 @@ public:
     // each name carries its 4-character owner prefix ("dbo.").
     void GetTableNames(std::vector<std::string>& list, bool systemTables = false);
 
+    // Statements between StartTransaction and Commit take effect together;
+    // Rollback undoes them. Outside a transaction each statement takes
+    // effect on its own. Connects first when not connected.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
     // The driver, for queries and tables of this connection (connects first
     // when not connected).
     class Driver& driver();
@@ -71,6 +79,11 @@ private:
 // the connections by name.
 class TSession {
 public:
+    TSession();
+    ~TSession();
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+
     void AddPassword(const std::string& password);
     const std::vector<std::string>& Passwords() const { return passwords_; }
 
@@ -78,10 +91,16 @@ public:
     void unregisterDatabase(TDatabase* database);
     // The connection of that name; raises EDatabaseError when none.
     TDatabase& FindDatabase(const std::string& name);
+    // The driver of an empty DatabaseName: the Paradox tables of the working
+    // directory.
+    class Driver& LocalTables();
+    // The driver for a query's or table's DatabaseName.
+    class Driver& DriverFor(const std::string& databaseName);
 
 private:
     std::vector<std::string> passwords_;
     std::vector<TDatabase*> databases_;
+    std::unique_ptr<class Driver> local_;
 };
 
 TSession& Session();

@@ -1,0 +1,182 @@
+#include "db/engine/database.h"
+
+#include <algorithm>
+
+#include "db/engine/firebird_driver.h"
+#include "db/engine/local_driver.h"
+#include "db/engine/names.h"
+#include "db/engine/odbc_driver.h"
+#include "db/engine/sqlite_driver.h"
+#include "platform/files.h"
+
+namespace {
+
+// The file of the "STANDARD" driver inside its PATH directory.
+const std::string standardFile = "Confeccao.sqlite3";
+// The alias that names the Firebird server.
+const std::string firebirdAlias = "Vestra";
+
+struct Param {
+    bool present = false;
+    std::string value;
+};
+
+// Parameter names match without regard to case; the first line wins.
+Param param(const std::vector<std::string>& params, const std::string& name)
+{
+    for (const auto& line : params) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos && UpperName(line.substr(0, equals)) == UpperName(name))
+            return {true, line.substr(equals + 1)};
+    }
+    return {};
+}
+
+std::unique_ptr<Driver> standardDriver(const std::vector<std::string>& params)
+{
+    std::string path = param(params, "PATH").value;
+    if (path.empty()) path = ".";
+    if (!DirectoryExists(path)) throw EDatabaseError("Directory does not exist: " + path);
+    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    return std::make_unique<SqliteDriver>(NativePath(path + "/" + standardFile));
+}
+
+std::unique_ptr<Driver> makeDriver(const std::string& driverName, const std::string& aliasName,
+                                   const std::vector<std::string>& params)
+{
+    const Param user = param(params, "USER NAME");
+    const Param password = param(params, "PASSWORD");
+    if (aliasName == firebirdAlias)
+        return std::make_unique<FirebirdDriver>(param(params, "SERVER NAME").value, user.value, password.value);
+    if (!aliasName.empty())
+        return std::make_unique<OdbcDriver>(aliasName, user.value, password.present, password.value);
+    if (UpperName(driverName) == "STANDARD") return standardDriver(params);
+    throw EDatabaseError("Unknown database driver: " + driverName);
+}
+
+// An engine message must never show the password it was given.
+std::string withoutSecret(std::string message, const std::string& secret)
+{
+    if (secret.empty()) return message;
+    for (auto at = message.find(secret); at != std::string::npos; at = message.find(secret, at))
+        message.replace(at, secret.size(), "****");
+    return message;
+}
+
+}  // namespace
+
+TDatabase::TDatabase()
+{
+    Session().registerDatabase(this);
+}
+
+TDatabase::~TDatabase()
+{
+    Session().unregisterDatabase(this);
+}
+
+void TDatabase::setDriverName(const std::string& name)
+{
+    driverName_ = name;
+    aliasName_.clear();
+}
+
+void TDatabase::setAliasName(const std::string& name)
+{
+    aliasName_ = name;
+    driverName_.clear();
+}
+
+bool TDatabase::Connected() const
+{
+    return driver_ != nullptr;
+}
+
+void TDatabase::setConnected(bool connected)
+{
+    if (!connected) {
+        driver_.reset();
+        return;
+    }
+    if (driver_) return;
+    try {
+        driver_ = makeDriver(driverName_, aliasName_, Params);
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(withoutSecret(e.Message(), param(Params, "PASSWORD").value));
+    }
+}
+
+Driver& TDatabase::driver()
+{
+    setConnected(true);
+    return *driver_;
+}
+
+void TDatabase::GetTableNames(std::vector<std::string>& list, bool systemTables)
+{
+    list = driver().tableNames();
+}
+
+void TDatabase::StartTransaction()
+{
+    driver().startTransaction();
+}
+
+void TDatabase::Commit()
+{
+    driver().commit();
+}
+
+void TDatabase::Rollback()
+{
+    driver().rollback();
+}
+
+bool TDatabase::InTransaction() const
+{
+    return driver_ && driver_->inTransaction();
+}
+
+// ------------------------------------------------------------------ session
+
+TSession::TSession() = default;
+TSession::~TSession() = default;
+
+void TSession::AddPassword(const std::string& password)
+{
+    passwords_.push_back(password);
+}
+
+void TSession::registerDatabase(TDatabase* database)
+{
+    databases_.push_back(database);
+}
+
+void TSession::unregisterDatabase(TDatabase* database)
+{
+    std::erase(databases_, database);
+}
+
+TDatabase& TSession::FindDatabase(const std::string& name)
+{
+    for (TDatabase* database : databases_)
+        if (UpperName(database->DatabaseName) == UpperName(name)) return *database;
+    throw EDatabaseError("Unknown database: " + name);
+}
+
+Driver& TSession::LocalTables()
+{
+    if (!local_) local_ = std::make_unique<LocalDriver>();
+    return *local_;
+}
+
+Driver& TSession::DriverFor(const std::string& databaseName)
+{
+    return databaseName.empty() ? LocalTables() : FindDatabase(databaseName).driver();
+}
+
+TSession& Session()
+{
+    static TSession session;
+    return session;
+}

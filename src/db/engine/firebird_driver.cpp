@@ -1,0 +1,80 @@
+#include "db/engine/firebird_driver.h"
+
+#include <ibase.h>
+#include <soci/firebird/soci-firebird.h>
+
+#include "db/engine/database.h"
+
+namespace {
+
+// SOCI splits the connection text at blanks; a value with blanks or quotes
+// goes in single quotes.
+std::string connectionValue(const std::string& value)
+{
+    if (value.find_first_of(" '\"") == std::string::npos && !value.empty()) return value;
+    std::string quoted = "'";
+    for (const char c : value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Firebird's statements take single-quoted literals.
+std::string literal(const std::string& value)
+{
+    std::string quoted = "'";
+    for (const char c : value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string statusMessage(const ISC_STATUS* status)
+{
+    std::string message;
+    char line[512];
+    const ISC_STATUS* vector = status;
+    while (fb_interpret(line, sizeof line, &vector) > 0) message += (message.empty() ? "" : "\n") + std::string(line);
+    return message;
+}
+
+}  // namespace
+
+void FirebirdDriver::CreateDatabase(const std::string& serverName, const std::string& user,
+                                    const std::string& password)
+{
+    constexpr unsigned short dialect = 3;
+    const std::string sql = "CREATE DATABASE " + literal(serverName) + " USER " + literal(user) + " PASSWORD " +
+                            literal(password) + " DEFAULT CHARACTER SET WIN1252";
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle database = 0;
+    isc_tr_handle transaction = 0;
+    if (isc_dsql_execute_immediate(status, &database, &transaction, 0, sql.c_str(), dialect, nullptr))
+        throw EDatabaseError(statusMessage(status));
+    isc_detach_database(status, &database);
+}
+
+FirebirdDriver::FirebirdDriver(const std::string& serverName, const std::string& user,
+                               const std::string& password)
+{
+    open(*soci::factory_firebird(), "service=" + connectionValue(serverName) + " user=" +
+                                        connectionValue(user) + " password=" + connectionValue(password) +
+                                        " charset=WIN1252");
+}
+
+std::vector<std::string> FirebirdDriver::tableNames()
+{
+    std::vector<std::string> names;
+    for (const auto& row : query("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
+                                 "ORDER BY RDB$RELATION_NAME")
+                               .rows)
+        names.push_back(row[0].asString());
+    return names;
+}
+
+void FirebirdDriver::statementDone()
+{
+    session().commit();
+}
+
+void FirebirdDriver::statementFailed()
+{
+    session().rollback();
+}

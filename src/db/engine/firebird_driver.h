@@ -1,0 +1,25 @@
+// The driver of the "Vestra" alias: a Firebird server reached with the
+// database string host[/port]:path, in the WIN1252 connection character set
+// so that texts cross unchanged. Firebird keeps every statement in an open
+// transaction until it is committed, and a table created in that transaction
+// cannot be filled in it; so every statement outside an explicit transaction
+// is committed at once.
+#pragma once
+
+#include "db/engine/soci_driver.h"
+
+class FirebirdDriver : public SociDriver {
+public:
+    FirebirdDriver(const std::string& serverName, const std::string& user, const std::string& password);
+
+    std::vector<std::string> tableNames() override;
+
+    // Creates an empty database with the WIN1252 default character set (for
+    // tests, tools and demos: the application's database already exists).
+    static void CreateDatabase(const std::string& serverName, const std::string& user,
+                               const std::string& password);
+
+protected:
+    void statementDone() override;
+    void statementFailed() override;
+};

@@ -1,0 +1,190 @@
+#include "db/engine/local_driver.h"
+#include "db/engine/names.h"
+
+#include <cctype>
+#include <filesystem>
+#include <paradox.h>
+#include <set>
+#include <sqlite3.h>
+
+#include "db/engine/database.h"
+#include "db/engine/paradox_file.h"
+#include "db/engine/sqlite_driver.h"
+#include "platform/codepage.h"
+
+namespace fs = std::filesystem;
+
+// What a loaded table came from; a different file, size or time means the
+// table has to be read again.
+struct LocalDriver::Loaded {
+    std::string file;
+    std::uintmax_t size = 0;
+    fs::file_time_type time;
+    bool operator==(const Loaded&) const = default;
+};
+
+namespace {
+
+// Only reading is allowed once the tables are loaded.
+int authorize(void* driver, int action, const char*, const char*, const char*, const char*)
+{
+    if (static_cast<LocalDriver*>(driver)->loading()) return SQLITE_OK;
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    default: return SQLITE_DENY;
+    }
+}
+
+// The *.db files of the working directory by upper-case table name.
+std::map<std::string, fs::path> tableFiles()
+{
+    std::map<std::string, fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::current_path(ec), ec)) {
+        const fs::path& path = entry.path();
+        if (!entry.is_regular_file(ec) || UpperName(path.extension().string()) != ".DB") continue;
+        files.emplace(UpperName(path.stem().string()), path);
+    }
+    return files;
+}
+
+std::set<std::string> identifiers(const std::string& sql)
+{
+    std::set<std::string> words;
+    std::string word;
+    for (const char c : sql + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+            word += c;
+            continue;
+        }
+        if (!word.empty() && !std::isdigit(static_cast<unsigned char>(word[0]))) words.insert(UpperName(word));
+        word.clear();
+    }
+    return words;
+}
+
+std::string quoted(const std::string& name)
+{
+    std::string text = "\"";
+    for (const char c : name) text += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return text + "\"";
+}
+
+std::string columnType(char type)
+{
+    switch (type) {
+    case pxfShort:
+    case pxfLong:
+    case pxfAutoInc: return "INTEGER";
+    case pxfNumber:
+    case pxfCurrency: return "REAL";
+    default: return "TEXT";
+    }
+}
+
+}  // namespace
+
+LocalDriver::LocalDriver() : memory_(std::make_unique<SqliteDriver>(":memory:"))
+{
+    sqlite3_set_authorizer(memory_->nativeHandle(), authorize, this);
+}
+
+LocalDriver::~LocalDriver() = default;
+
+void LocalDriver::load(const std::string& table, const std::string& file)
+{
+    const ParadoxTable data = ReadParadoxTable(file);
+    std::string definition;
+    std::vector<std::string> columns;
+    for (const auto& field : data.fields) {
+        definition += (definition.empty() ? "" : ", ") + quoted(field.name) + " " + columnType(field.type);
+        columns.push_back(quoted(field.name));
+    }
+    loading_ = true;
+    try {
+        memory_->execute("DROP TABLE IF EXISTS " + quoted(table));
+        memory_->execute("CREATE TABLE " + quoted(table) + " (" + definition + ")");
+        memory_->startTransaction();
+        for (const auto& row : data.rows) memory_->insert(quoted(table), columns, row);
+        memory_->commit();
+    } catch (...) {
+        loading_ = false;
+        if (memory_->inTransaction()) memory_->rollback();
+        throw;
+    }
+    loading_ = false;
+}
+
+// A table whose file is gone (or is not in this working directory) must not
+// answer from memory.
+void LocalDriver::forget(const std::string& table)
+{
+    const auto known = loaded_.find(table);
+    if (known == loaded_.end()) return;
+    loaded_.erase(known);
+    loading_ = true;
+    try {
+        memory_->execute("DROP TABLE IF EXISTS " + quoted(table));
+    } catch (...) {
+    }
+    loading_ = false;
+}
+
+void LocalDriver::loadTablesNamedIn(const std::string& sql)
+{
+    const auto files = tableFiles();
+    for (const std::string& word : identifiers(sql)) {
+        const auto file = files.find(word);
+        if (file == files.end()) {
+            forget(word);
+            continue;
+        }
+        std::error_code ec;
+        Loaded current{file->second.string(), fs::file_size(file->second, ec), fs::last_write_time(file->second, ec)};
+        auto& known = loaded_[word];
+        if (known && *known == current) continue;
+        known.reset();
+        load(Utf8ToWin1252(file->second.stem().string()), Utf8ToWin1252(current.file));
+        known = std::make_unique<Loaded>(current);
+    }
+}
+
+void LocalDriver::execute(const std::string& sql)
+{
+    loadTablesNamedIn(sql);
+    memory_->execute(sql);
+}
+
+ResultSet LocalDriver::query(const std::string& sql)
+{
+    loadTablesNamedIn(sql);
+    return memory_->query(sql);
+}
+
+std::vector<std::string> LocalDriver::tableNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [key, path] : tableFiles()) names.push_back(Utf8ToWin1252(path.stem().string()));
+    return names;
+}
+
+std::vector<std::string> LocalDriver::columnNames(const std::string& table)
+{
+    loadTablesNamedIn(table);
+    if (!loaded_.count(UpperName(table)) || !loaded_[UpperName(table)])
+        throw EDatabaseError("Table does not exist: " + table + ".db");
+    return memory_->columnNames(quoted(table));
+}
+
+void LocalDriver::insert(const std::string&, const std::vector<std::string>&, const std::vector<Value>&)
+{
+    throw EDatabaseError("Local tables are read-only");
+}
+
+void LocalDriver::startTransaction()
+{
+    throw EDatabaseError("Local tables are read-only");
+}

@@ -1,0 +1,47 @@
+// Paradox table files (.db) read and written with pxlib. A table is read
+// whole into rows of Values: the local tables are small catalogue and
+// reference tables. pxlib is used with its own code-page conversion off: the
+// bytes of alpha fields are converted here from the table's code page (1252,
+// or the OEM 850 of older tables) to Windows-1252.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "db/engine/value.h"
+
+struct ParadoxField {
+    std::string name;
+    char type = 0;  // a pxlib field type (pxfAlpha, pxfNumber, ...)
+    int size = 0;   // bytes in the record; the length of an alpha field
+};
+
+struct ParadoxTable {
+    std::vector<ParadoxField> fields;
+    int keyFields = 0;  // the first keyFields fields form the primary key
+    std::vector<std::vector<Value>> rows;
+};
+
+// Values as read: alpha, time and BCD as text (an empty alpha is null, as in
+// the file format); short, long, autoincrement, number and money as numbers;
+// dates as "YYYY-MM-DD", timestamps as "YYYY-MM-DD HH:MM:SS"; logical fields
+// as "True" or "False". Memo, BLOb and byte fields read as null. Raises
+// EDatabaseError when the file cannot be read.
+ParadoxTable ReadParadoxTable(const std::string& path);
+
+// Creates the table file in one go: it is written beside its place under
+// another name and renamed over it only when complete, so a failure leaves
+// no half-written table. The first keyFields fields form the primary key;
+// rows are then stored in key order and the .PX index is written beside.
+// Values are taken as ReadParadoxTable gives them (numbers may also come as
+// text, logicals as T/F, True/False or 1/0); an alpha value longer than its
+// field is cut. Raises EDatabaseError on a value that does not fit its type.
+void WriteParadoxTable(const std::string& path, const std::vector<ParadoxField>& fields, int keyFields,
+                       std::vector<std::vector<Value>> rows);
+
+// Field declarations as the atv tool writes them in a CSV header:
+// NAME:A<size> alpha, NAME:N number, NAME:$ money, NAME:S short, NAME:I long,
+// NAME:D date, NAME:L logical; a trailing '*' marks a key field. Raises
+// EDatabaseError on anything else.
+ParadoxField ParseFieldDeclaration(const std::string& declaration, bool* key = nullptr);
+std::string FieldDeclaration(const ParadoxField& field, bool key = false);

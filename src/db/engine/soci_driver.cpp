@@ -1,0 +1,216 @@
+#include "db/engine/soci_driver.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "db/engine/database.h"
+
+// A row is stored with one prepared statement that stays prepared while the
+// same table and columns, with the same kinds of values, follow each other:
+// an import of thousands of rows prepares once.
+struct SociDriver::PreparedInsert {
+    std::string key;
+    std::unique_ptr<soci::statement> statement;
+    // Bound by reference: sized once, never resized.
+    std::vector<std::string> texts;
+    std::vector<double> numbers;
+    std::vector<soci::indicator> indicators;
+};
+
+namespace {
+
+std::string trimmedMessage(std::string message)
+{
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return message;
+}
+
+std::string dateText(const std::tm& t)
+{
+    char buffer[64];
+    if (t.tm_hour == 0 && t.tm_min == 0 && t.tm_sec == 0)
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    else
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                      t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    return buffer;
+}
+
+std::string insertKey(const std::string& table, const std::vector<std::string>& columns,
+                      const std::vector<Value>& values)
+{
+    std::string key = table + "(";
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        key += columns[i] + (values[i].kind == Value::Kind::Number ? ":N," : ":T,");
+    return key;
+}
+
+}  // namespace
+
+SociDriver::SociDriver() = default;
+SociDriver::~SociDriver() = default;
+
+template <class Work>
+auto SociDriver::guarded(Work&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const EDatabaseError&) {
+        throw;
+    } catch (const soci::soci_error& e) {
+        fail(fromDriver(trimmedMessage(e.get_error_message())));
+    } catch (const std::exception& e) {
+        fail(fromDriver(trimmedMessage(e.what())));
+    }
+}
+
+void SociDriver::fail(const std::string& message)
+{
+    if (!inTransaction_ && session_) {
+        try {
+            statementFailed();
+        } catch (...) {
+            // The original failure is what the caller needs to see.
+        }
+    }
+    throw EDatabaseError(message);
+}
+
+void SociDriver::open(const soci::backend_factory& backend, const std::string& connection)
+{
+    try {
+        session_ = std::make_unique<soci::session>(backend, connection);
+    } catch (const soci::soci_error& e) {
+        throw EDatabaseError(fromDriver(trimmedMessage(e.get_error_message())));
+    }
+}
+
+void SociDriver::execute(const std::string& sql)
+{
+    insert_.reset();  // a changed table must not meet a statement prepared for the old one
+    guarded([&] {
+        session() << toDriver(sql);
+        if (!inTransaction_) statementDone();
+    });
+}
+
+Value SociDriver::cell(const soci::row& row, std::size_t column) const
+{
+    if (row.get_indicator(column) == soci::i_null) return Value::null();
+    switch (row.get_properties(column).get_data_type()) {
+    case soci::dt_string:
+    case soci::dt_xml: return Value::ofText(fromDriver(row.get<std::string>(column)));
+    case soci::dt_double: return Value::ofNumber(row.get<double>(column));
+    case soci::dt_integer: return Value::ofNumber(row.get<int>(column));
+    case soci::dt_long_long: return Value::ofNumber(static_cast<double>(row.get<long long>(column)));
+    case soci::dt_unsigned_long_long:
+        return Value::ofNumber(static_cast<double>(row.get<unsigned long long>(column)));
+    case soci::dt_date: return Value::ofText(dateText(row.get<std::tm>(column)));
+    case soci::dt_blob: break;
+    }
+    return Value::null();
+}
+
+ResultSet SociDriver::query(const std::string& sql)
+{
+    return guarded([&] {
+        ResultSet result;
+        soci::row row;
+        soci::statement statement = (session().prepare << toDriver(sql), soci::into(row));
+        bool more = statement.execute(true);
+        for (std::size_t i = 0; i < row.size(); ++i)
+            result.columns.push_back(fromDriver(row.get_properties(i).get_name()));
+        while (more) {
+            std::vector<Value> values;
+            values.reserve(row.size());
+            for (std::size_t i = 0; i < row.size(); ++i) values.push_back(cell(row, i));
+            result.rows.push_back(std::move(values));
+            more = statement.fetch();
+        }
+        if (!inTransaction_) statementDone();
+        return result;
+    });
+}
+
+std::vector<std::string> SociDriver::columnNames(const std::string& table)
+{
+    return query("SELECT * FROM " + table + " WHERE 1=0").columns;
+}
+
+SociDriver::PreparedInsert& SociDriver::preparedInsert(const std::string& table,
+                                                       const std::vector<std::string>& columns,
+                                                       const std::vector<Value>& values)
+{
+    const std::string key = insertKey(table, columns, values);
+    if (insert_ && insert_->key == key) return *insert_;
+    insert_.reset();
+
+    auto prepared = std::make_unique<PreparedInsert>();
+    prepared->key = key;
+    prepared->texts.resize(columns.size());
+    prepared->numbers.resize(columns.size());
+    prepared->indicators.resize(columns.size());
+    std::string names, places;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        names += (i ? ", " : "") + columns[i];
+        places += (i ? ", :p" : ":p") + std::to_string(i);
+    }
+    prepared->statement = std::make_unique<soci::statement>(session());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (values[i].kind == Value::Kind::Number)
+            prepared->statement->exchange(soci::use(prepared->numbers[i], prepared->indicators[i]));
+        else
+            prepared->statement->exchange(soci::use(prepared->texts[i], prepared->indicators[i]));
+    }
+    prepared->statement->alloc();
+    prepared->statement->prepare(toDriver("INSERT INTO " + table + " (" + names + ") VALUES (" + places + ")"));
+    prepared->statement->define_and_bind();
+    insert_ = std::move(prepared);
+    return *insert_;
+}
+
+void SociDriver::insert(const std::string& table, const std::vector<std::string>& columns,
+                        const std::vector<Value>& values)
+{
+    guarded([&] {
+        try {
+            PreparedInsert& prepared = preparedInsert(table, columns, values);
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                prepared.indicators[i] = values[i].isNull() ? soci::i_null : soci::i_ok;
+                prepared.texts[i] = values[i].kind == Value::Kind::Text ? toDriver(values[i].text) : "";
+                prepared.numbers[i] = values[i].number;
+            }
+            prepared.statement->execute(true);
+        } catch (...) {
+            insert_.reset();
+            throw;
+        }
+        if (!inTransaction_) statementDone();
+    });
+}
+
+void SociDriver::startTransaction()
+{
+    if (inTransaction_) throw EDatabaseError("A transaction is already active");
+    guarded([&] {
+        statementDone();  // whatever the backend left open is not part of this transaction
+        session().begin();
+    });
+    inTransaction_ = true;
+}
+
+void SociDriver::commit()
+{
+    if (!inTransaction_) throw EDatabaseError("No transaction is active");
+    inTransaction_ = false;
+    guarded([&] { session().commit(); });
+}
+
+void SociDriver::rollback()
+{
+    if (!inTransaction_) throw EDatabaseError("No transaction is active");
+    inTransaction_ = false;
+    insert_.reset();
+    guarded([&] { session().rollback(); });
+}
