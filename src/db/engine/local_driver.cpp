@@ -3,7 +3,9 @@
 
 #include <cctype>
 #include <filesystem>
+extern "C" {
 #include <paradox.h>
+}
 #include <set>
 #include <sqlite3.h>
 

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+extern "C" {
 #include <paradox.h>
+}
 
 #include "db/engine/database.h"
 #include "platform/codepage.h"
@@ -422,4 +424,25 @@ std::string FieldDeclaration(const ParadoxField& field, bool key)
     default: type = "?"; break;
     }
     return field.name + ":" + type + (key ? "*" : "");
+}
+
+void WriteParadoxTableFromText(const std::string& path, const std::vector<std::string>& declarations,
+                               const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<ParadoxField> fields;
+    int keyFields = 0;
+    for (const auto& declaration : declarations) {
+        bool key = false;
+        fields.push_back(ParseFieldDeclaration(declaration, &key));
+        if (key && keyFields + 1 != static_cast<int>(fields.size()))
+            throw EDatabaseError("Key fields must come first: " + declaration);
+        if (key) ++keyFields;
+    }
+    std::vector<std::vector<Value>> values;
+    for (const auto& row : rows) {
+        std::vector<Value> cells;
+        for (const auto& cell : row) cells.push_back(cell.empty() ? Value::null() : Value::ofText(cell));
+        values.push_back(std::move(cells));
+    }
+    WriteParadoxTable(path, fields, keyFields, std::move(values));
 }

@@ -45,3 +45,8 @@ void WriteParadoxTable(const std::string& path, const std::vector<ParadoxField>&
 // EDatabaseError on anything else.
 ParadoxField ParseFieldDeclaration(const std::string& declaration, bool* key = nullptr);
 std::string FieldDeclaration(const ParadoxField& field, bool key = false);
+
+// WriteParadoxTable from declarations and rows of Windows-1252 texts (an
+// empty text is null). Key fields must come first.
+void WriteParadoxTableFromText(const std::string& path, const std::vector<std::string>& declarations,
+                               const std::vector<std::vector<std::string>>& rows);

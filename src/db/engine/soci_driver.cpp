@@ -14,6 +14,7 @@ struct SociDriver::PreparedInsert {
     // Bound by reference: sized once, never resized.
     std::vector<std::string> texts;
     std::vector<double> numbers;
+    std::vector<long long> integers;
     std::vector<soci::indicator> indicators;
 };
 
@@ -37,12 +38,27 @@ std::string dateText(const std::tm& t)
     return buffer;
 }
 
+// Whole numbers travel as integers: Firebird refuses a double for an
+// integer column even when it has no fraction.
+bool integral(const Value& value)
+{
+    constexpr double limit = 9007199254740992.0;  // 2^53: every whole double below is exact
+    return value.kind == Value::Kind::Number && value.number == static_cast<double>(static_cast<long long>(value.number)) &&
+           value.number > -limit && value.number < limit;
+}
+
+char bindKind(const Value& value)
+{
+    if (integral(value)) return 'I';
+    return value.kind == Value::Kind::Number ? 'N' : 'T';
+}
+
 std::string insertKey(const std::string& table, const std::vector<std::string>& columns,
                       const std::vector<Value>& values)
 {
     std::string key = table + "(";
     for (std::size_t i = 0; i < columns.size(); ++i)
-        key += columns[i] + (values[i].kind == Value::Kind::Number ? ":N," : ":T,");
+        key += columns[i] + ":" + bindKind(values[i]) + ",";
     return key;
 }
 
@@ -150,6 +166,7 @@ SociDriver::PreparedInsert& SociDriver::preparedInsert(const std::string& table,
     prepared->key = key;
     prepared->texts.resize(columns.size());
     prepared->numbers.resize(columns.size());
+    prepared->integers.resize(columns.size());
     prepared->indicators.resize(columns.size());
     std::string names, places;
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -158,7 +175,9 @@ SociDriver::PreparedInsert& SociDriver::preparedInsert(const std::string& table,
     }
     prepared->statement = std::make_unique<soci::statement>(session());
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (values[i].kind == Value::Kind::Number)
+        if (bindKind(values[i]) == 'I')
+            prepared->statement->exchange(soci::use(prepared->integers[i], prepared->indicators[i]));
+        else if (bindKind(values[i]) == 'N')
             prepared->statement->exchange(soci::use(prepared->numbers[i], prepared->indicators[i]));
         else
             prepared->statement->exchange(soci::use(prepared->texts[i], prepared->indicators[i]));
@@ -180,6 +199,7 @@ void SociDriver::insert(const std::string& table, const std::vector<std::string>
                 prepared.indicators[i] = values[i].isNull() ? soci::i_null : soci::i_ok;
                 prepared.texts[i] = values[i].kind == Value::Kind::Text ? toDriver(values[i].text) : "";
                 prepared.numbers[i] = values[i].number;
+                prepared.integers[i] = integral(values[i]) ? static_cast<long long>(values[i].number) : 0;
             }
             prepared.statement->execute(true);
         } catch (...) {

@@ -1,0 +1,9 @@
+#include "paradox_fixture.h"
+
+#include "db/engine/paradox_file.h"
+
+void WriteParadoxFixture(const std::string& path, const std::vector<std::string>& declarations,
+                         const std::vector<std::vector<std::string>>& rows)
+{
+    WriteParadoxTableFromText(path, declarations, rows);
+}
