@@ -27,7 +27,7 @@ void TZipKeys::update(unsigned char plain)
 
 unsigned char TZipKeys::streamByte() const
 {
-    const std::uint16_t temp = std::uint16_t(key2_ | 2);
+    const std::uint32_t temp = (key2_ | 2) & 0xFFFF;
     return static_cast<unsigned char>((temp * (temp ^ 1)) >> 8);
 }
 
