@@ -273,13 +273,15 @@ std::string indexPathOf(const std::string& path)
     return (dot == std::string::npos ? path : path.substr(0, dot)) + ".PX";
 }
 
-std::vector<pxfield_t> pxFields(const std::vector<ParadoxField>& fields, std::vector<std::string>& names)
+// pxlib takes the field array and its names as its own and frees them with
+// the document, so they are allocated through the document.
+pxfield_t* pxFields(Document& doc, const std::vector<ParadoxField>& fields)
 {
-    names.clear();
-    for (const auto& f : fields) names.push_back(f.name);
-    std::vector<pxfield_t> result;
+    auto* result = static_cast<pxfield_t*>(
+        doc.px->malloc(doc.px, sizeof(pxfield_t) * fields.size(), "paradox table fields"));
     for (std::size_t i = 0; i < fields.size(); ++i)
-        result.push_back({names[i].data(), fields[i].type, fieldBytes(fields[i].type, fields[i].size), 0});
+        result[i] = {PX_strdup(doc.px, fields[i].name.c_str()), fields[i].type,
+                     fieldBytes(fields[i].type, fields[i].size), 0};
     return result;
 }
 
@@ -304,13 +306,11 @@ void writeRecords(Document& doc, const std::vector<ParadoxField>& fields,
 void writeFile(const std::string& file, const std::string& tableName, const std::vector<ParadoxField>& fields,
                int keyFields, const std::vector<std::vector<Value>>& rows)
 {
-    std::vector<std::string> names;
-    std::vector<pxfield_t> px = pxFields(fields, names);
     const File out(std::fopen(NativePath(file).c_str(), "wb"));
     if (!out) throw EDatabaseError("Cannot create " + file);
     Document doc;
     const int type = keyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
-    if (PX_create_fp(doc.px, px.data(), static_cast<int>(px.size()), out.get(), type) < 0)
+    if (PX_create_fp(doc.px, pxFields(doc, fields), static_cast<int>(fields.size()), out.get(), type) < 0)
         doc.fail("Cannot create " + file);
     doc.open = true;
     PX_set_tablename(doc.px, tableName.c_str());
@@ -330,11 +330,9 @@ void writeIndex(const std::string& dataFile, const std::string& indexFile,
     Document table;
     if (PX_open_fp(table.px, data.get()) < 0) table.fail("Cannot read " + dataFile);
     table.open = true;
-    std::vector<std::string> names;
-    std::vector<ParadoxField> keys(fields.begin(), fields.begin() + keyFields);
-    std::vector<pxfield_t> px = pxFields(keys, names);
+    const std::vector<ParadoxField> keys(fields.begin(), fields.begin() + keyFields);
     Document pindex;
-    if (PX_create_fp(pindex.px, px.data(), keyFields, index.get(), pxfFileTypPrimIndex) < 0)
+    if (PX_create_fp(pindex.px, pxFields(pindex, keys), keyFields, index.get(), pxfFileTypPrimIndex) < 0)
         pindex.fail("Cannot create " + indexFile);
     pindex.open = true;
     if (PX_write_primary_index(table.px, pindex.px) < 0) pindex.fail("Cannot write " + indexFile);

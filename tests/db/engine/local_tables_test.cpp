@@ -1,0 +1,131 @@
+// Queries and tables with an empty DatabaseName: the Paradox tables of the
+// working directory, written here by the engine's own pxlib writer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "current_dir.h"
+#include "db/engine/database.h"
+#include "db/engine/query.h"
+#include "db/engine/table.h"
+#include "paradox_fixture.h"
+#include "scratch_dir.h"
+
+namespace {
+
+class LocalTablesTest : public ::testing::Test {
+protected:
+    LocalTablesTest() : here_(scratch_.path())
+    {
+        // Upper-case file name: tables are found without regard to case.
+        WriteParadoxFixture(scratch_.path("VESTRA.DB"), {"Tabela:A30", "Campo:A30", "Tipo:A20"},
+                            {{"Cad_Clientes", "Nome", "Varchar(50)"},
+                             {"Cad_Clientes", "Cidade", "Varchar(50)"},
+                             {"MunicipiosIBGE", "IBGECidade", "Varchar(7)"},
+                             {"Cad_Clientes", "MalaDireta", "Varchar(1)"}});
+    }
+
+    std::vector<std::string> column(const std::string& sql, const std::string& name)
+    {
+        TQuery query;
+        query.SQL.Add(sql);
+        query.Open();
+        std::vector<std::string> values;
+        for (; !query.Eof(); query.Next()) values.push_back(query.FieldByName(name).AsString());
+        return values;
+    }
+
+    ScratchDir scratch_;
+    CurrentDir here_;
+};
+
+TEST_F(LocalTablesTest, CatalogueQueries)
+{
+    EXPECT_EQ(column("SELECT Tabela FROM Vestra GROUP BY Tabela", "TABELA"),
+              (std::vector<std::string>{"Cad_Clientes", "MunicipiosIBGE"}));
+    EXPECT_EQ(column("SELECT * FROM Vestra WHERE Tabela = 'Cad_Clientes'", "campo"),
+              (std::vector<std::string>{"Nome", "Cidade", "MalaDireta"}));
+}
+
+TEST_F(LocalTablesTest, FieldTypesNullsAndAccentsInKeyOrder)
+{
+    WriteParadoxFixture(scratch_.path("MunicipiosIBGE.db"),
+                        {"IBGECidade:A7*", "Cidade:A50", "Aliquota:N", "Fundacao:D", "Capital:L", "Habitantes:I"},
+                        {{"3550308", "S\xE3o Paulo", "18", "1554-01-25", "T", "11451245"},
+                         {"2611606", "Recife", "", "", "F", ""},
+                         {"1100015", "Alta Floresta D'Oeste", "17.5", "1986-05-13", "", "22516"},
+                         {"2927408", "Salvador", "0", "1549-03-29", "T", "0"}});
+    TTable source;
+    source.TableName = "MunicipiosIBGE";
+    source.IndexFieldNames = "IBGECidade";
+    source.Open();
+    EXPECT_EQ(source.FieldCount(), 6);
+    EXPECT_EQ(source.FieldName(1), "Cidade");
+    std::vector<std::string> order;
+    for (; !source.Eof(); source.Next()) order.push_back(source.FieldByName("ibgecidade").AsString());
+    EXPECT_EQ(order, (std::vector<std::string>{"1100015", "2611606", "2927408", "3550308"}));
+    source.Close();
+
+    TQuery q;
+    q.SQL.Add("SELECT * FROM MunicipiosIBGE WHERE IBGECidade = '3550308'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("Cidade").AsString(), "S\xE3o Paulo");
+    EXPECT_EQ(q.FieldByName("Aliquota").AsFloat(), 18);
+    EXPECT_EQ(q.FieldByName("Fundacao").AsString(), "1554-01-25");
+    EXPECT_EQ(q.FieldByName("Capital").AsString(), "True");
+    EXPECT_EQ(q.FieldByName("Habitantes").AsFloat(), 11451245);
+
+    q.SQL.Clear();
+    q.SQL.Add("SELECT * FROM municipiosibge WHERE Cidade = 'Recife'");
+    q.Open();
+    for (const char* name : {"Aliquota", "Fundacao", "Habitantes"}) {
+        EXPECT_TRUE(q.FieldByName(name).IsNull()) << name;
+        EXPECT_EQ(q.FieldByName(name).AsFloat(), 0) << name;
+    }
+    EXPECT_EQ(q.FieldByName("Capital").AsString(), "False");
+
+    // A zero is a value, not a null.
+    q.SQL.Clear();
+    q.SQL.Add("SELECT Aliquota, Habitantes FROM MunicipiosIBGE WHERE Cidade = 'Salvador'");
+    q.Open();
+    EXPECT_FALSE(q.FieldByName("Aliquota").IsNull());
+    EXPECT_FALSE(q.FieldByName("Habitantes").IsNull());
+}
+
+TEST_F(LocalTablesTest, MissingTablesAndWritesAreErrors)
+{
+    TQuery q;
+    q.SQL.Add("SELECT * FROM Transparencia");
+    try {
+        q.Open();
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find("Transparencia"), std::string::npos) << e.Message();
+    }
+    TTable t;
+    t.TableName = "CodigosSefaz";
+    EXPECT_THROW(t.Open(), EDatabaseError);
+
+    q.SQL.Clear();
+    q.SQL.Add("DELETE FROM Vestra");
+    EXPECT_THROW(q.ExecSQL(), EDatabaseError);
+    EXPECT_EQ(column("SELECT Campo FROM Vestra", "Campo").size(), 4u);
+}
+
+TEST_F(LocalTablesTest, ReplacedOrRemovedFilesAreSeen)
+{
+    EXPECT_EQ(column("SELECT Campo FROM Vestra", "Campo").size(), 4u);
+    WriteParadoxFixture(scratch_.path("Vestra.db"), {"Tabela:A30", "Campo:A30", "Tipo:A20"},
+                        {{"Splash", "CRM", "Varchar(1)"}});
+    std::filesystem::remove(scratch_.path("VESTRA.DB"));
+    EXPECT_EQ(column("SELECT Campo FROM Vestra", "Campo"), (std::vector<std::string>{"CRM"}));
+
+    // Another working directory without the table: no answer from memory.
+    ScratchDir other;
+    CurrentDir there(other.path());
+    TQuery q;
+    q.SQL.Add("SELECT Campo FROM Vestra");
+    EXPECT_THROW(q.Open(), EDatabaseError);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The atv paradox-make and paradox-dump commands, run as the built program.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "scratch_dir.h"
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun atv(const std::string& arguments)
+{
+    const std::string command = std::string(ATV_BINARY_DIR) + "/tools/atv/atv " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return {WEXITSTATUS(status), out};
+}
+
+void write(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(ParadoxTool, MakeThenDumpRoundTrips)
+{
+    ScratchDir dir;
+    // UTF-8 in the CSV; keys sorted by the writer.
+    const std::string csv = "NCM:A8*,Transparencia:N,Descricao:A40,Vigencia:D,Ativo:L\n"
+                            "22030000,31.5,\"Cerveja, malte\",2024-01-01,T\n"
+                            "01012100,12.25,Cavalos reprodutores \"ra\xC3\xA7" "a\",,F\n"
+                            "10063021,,Arroz \xC3\xA0 granel,2023-12-31,\n";
+    write(dir.path("spec.csv"), csv);
+    const ToolRun make = atv("paradox-make " + dir.path("Transparencia.db") + " " + dir.path("spec.csv"));
+    ASSERT_EQ(make.status, 0) << make.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.path("Transparencia.PX")));
+
+    const ToolRun dump = atv("paradox-dump " + dir.path("Transparencia.db"));
+    ASSERT_EQ(dump.status, 0) << dump.out;
+    EXPECT_EQ(dump.out, "NCM:A8*,Transparencia:N,Descricao:A40,Vigencia:D,Ativo:L\n"
+                        "01012100,12.25,\"Cavalos reprodutores \"\"ra\xC3\xA7" "a\"\"\",,False\n"
+                        "10063021,,Arroz \xC3\xA0 granel,2023-12-31,\n"
+                        "22030000,31.5,\"Cerveja, malte\",2024-01-01,True\n");
+}
+
+TEST(ParadoxTool, BadInputFailsAndLeavesNoFile)
+{
+    ScratchDir dir;
+    const struct {
+        const char* csv;
+        const char* message;
+    } cases[] = {
+        {"Nome:X10\nabc\n", "Unknown field type"},
+        {"Nome:A10,Valor:N\nabc\n", "row 2"},
+        {"Nome:A10,Valor:N\nabc,dez\n", "'dez'"},
+        {"Nome:A10,Data:D\nabc,31/12/2024\n", "'31/12/2024'"},
+        {"Nome:A10,Codigo:A2*\nabc,1\n", "Key fields must come first"},
+    };
+    for (const auto& c : cases) {
+        write(dir.path("spec.csv"), c.csv);
+        const ToolRun run = atv("paradox-make " + dir.path("T.db") + " " + dir.path("spec.csv"));
+        EXPECT_NE(run.status, 0) << c.csv;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << c.csv;
+    }
+    EXPECT_NE(atv("paradox-make " + dir.path("T.db") + " " + dir.path("none.csv")).status, 0);
+    EXPECT_NE(atv("paradox-dump " + dir.path("spec.csv")).status, 0);
+    EXPECT_NE(atv("paradox-dump " + dir.path("none.db")).status, 0);
+}
+
+TEST(ParadoxTool, LongTextIsCutToTheField)
+{
+    ScratchDir dir;
+    write(dir.path("spec.csv"), "UF:A2\nPernambuco\n");
+    ASSERT_EQ(atv("paradox-make " + dir.path("T.db") + " " + dir.path("spec.csv")).status, 0);
+    EXPECT_EQ(atv("paradox-dump " + dir.path("T.db")).out, "UF:A2\nPe\n");
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// atv paradox-dump FILE.db: prints a Paradox table as UTF-8 CSV, the header
+// row declaring the fields as paradox-make reads them, so a dump can be made
+// into the same table again.
+#include <cstdio>
+#include <iostream>
+
+#include "command.h"
+#include "db/engine/database.h"
+#include "db/engine/paradox_file.h"
+#include "paradox_csv.h"
+#include "platform/codepage.h"
+
+namespace {
+
+int dump(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: atv paradox-dump FILE.db\n");
+        return 2;
+    }
+    try {
+        const ParadoxTable table = ReadParadoxTable(Utf8ToWin1252(args[0]));
+        CsvRow header;
+        for (std::size_t i = 0; i < table.fields.size(); ++i)
+            header.push_back(Win1252ToUtf8(FieldDeclaration(table.fields[i], static_cast<int>(i) < table.keyFields)));
+        WriteCsvRow(std::cout, header);
+        for (const auto& values : table.rows) {
+            CsvRow row;
+            for (const auto& value : values) row.push_back(Win1252ToUtf8(value.asString()));
+            WriteCsvRow(std::cout, row);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "atv paradox-dump: %s\n", Win1252ToUtf8(e.what()).c_str());
+        return 1;
+    }
+    return 0;
+}
+
+const AtvCommandRegistration reg{{"paradox-dump", "FILE.db", dump}};
+
+}  // namespace
