@@ -1,0 +1,180 @@
+// The FTP client against real servers: pyftpdlib and vsftpd, started by
+// scripts/services/ftp (shared, read from the environment) or by a test
+// itself through FtpServer. Files are compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "console_capture.h"
+#include "ftp_server.h"
+#include "net/ftp_client.h"
+#include "platform/files.h"
+#include "scratch_dir.h"
+
+namespace {
+
+std::string requiredEnv(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        throw std::runtime_error(std::string(name) + " is not set: start scripts/services/ftp (scripts/test does)");
+    return value;
+}
+
+std::string randomBytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    // Line ends and lone CRs: what an ASCII-type transfer would rewrite.
+    for (std::size_t i = 0; i + 2 < size; i += 97) bytes.replace(i, 2, "\r\n"), bytes[i + 2] = '\n';
+    return bytes;
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Server {
+    const char* name;
+    const char* portVariable;
+    bool announcesSize;  // the reply to RETR names the byte count
+};
+
+const Server kServers[] = {{"pyftpdlib", "ATV_PYFTPD_PORT", false}, {"vsftpd", "ATV_VSFTPD_PORT", true}};
+
+class RealServer : public ::testing::TestWithParam<Server> {
+protected:
+    void SetUp() override
+    {
+        root = requiredEnv("ATV_FTP_ROOT");
+        ftp.Host = "127.0.0.1";
+        ftp.Port = std::stoi(requiredEnv(GetParam().portVariable));
+        ftp.UserID = requiredEnv("ATV_FTP_USER");
+        ftp.Password = requiredEnv("ATV_FTP_PASSWORD");
+        ftp.Passive = true;
+    }
+    // A name of this test's own in the shared /Web/Download/.
+    std::string remoteName(const std::string& base) const
+    {
+        return std::string(GetParam().name) + "-" + std::to_string(::getpid()) + "-" + base;
+    }
+
+    ConsoleCapture console;
+    ScratchDir dir;
+    TFtpClient ftp;
+    std::string root;
+};
+
+TEST_P(RealServer, DownloadsFilesByteForByte)
+{
+    const struct {
+        std::size_t size;
+        bool passive;
+    } cases[] = {{0, true}, {65536, true}, {65536, false}, {5 * 1024 * 1024 + 7, true}};
+    ftp.Connect();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + (c.passive ? " passive" : " active"));
+        const std::string name = remoteName(std::to_string(c.size) + ".zip");
+        const std::string bytes = randomBytes(c.size, static_cast<unsigned>(c.size));
+        writeFile(root + "/Web/Download/" + name, bytes);
+        int packets = 0;
+        int last = 0;
+        bool totalsRight = true;
+        ftp.OnPacketRecvd = [&](TSocketTransport&) {
+            ++packets;
+            totalsRight = totalsRight && ftp.BytesRecvd() > last &&
+                          ftp.BytesTotal() == (GetParam().announcesSize ? int(c.size) : 0);
+            last = ftp.BytesRecvd();
+        };
+        ftp.Passive = c.passive;
+        const std::string local = dir.path(name);
+        ftp.Download("/Web/Download/" + name, local);
+        EXPECT_TRUE(readFile(local) == bytes) << "the downloaded file differs";
+        EXPECT_EQ(ftp.BytesTotal(), int(c.size));
+        EXPECT_EQ(last, int(c.size));
+        EXPECT_TRUE(totalsRight);
+        EXPECT_GE(packets, int((c.size + 65535) / 65536));
+        DeleteFile(root + "/Web/Download/" + name);
+    }
+    ftp.Disconnect();
+    EXPECT_FALSE(ftp.Connected());
+}
+
+TEST_P(RealServer, MissingFileFailsWithTheServersReply)
+{
+    ftp.Connect();
+    const std::string local = dir.path("missing.zip");
+    try {
+        ftp.Download("/Web/Download/" + remoteName("missing.zip"), local);
+        FAIL() << "downloaded";
+    } catch (const FTPException& e) {
+        EXPECT_EQ(e.Message().substr(0, 4), "550 ");
+        EXPECT_EQ(e.Message().substr(e.Message().size() - 2), "\r\n");
+    }
+    EXPECT_FALSE(FileExists(local));
+    EXPECT_TRUE(ftp.Connected());
+    ftp.Disconnect();
+}
+
+TEST_P(RealServer, WrongPasswordFailsTheLogIn)
+{
+    ftp.Password = "not-" + ftp.Password;
+    try {
+        ftp.Connect();
+        FAIL() << "logged in";
+    } catch (const FTPException& e) {
+        EXPECT_EQ(e.Message().substr(0, 4), "530 ");
+        EXPECT_EQ(e.Message().find(ftp.Password), std::string::npos);
+    }
+    EXPECT_FALSE(ftp.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ftp, RealServer, ::testing::ValuesIn(kServers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// FtpServer gives a test a server on a folder of its own, and takes it away.
+TEST(FtpServerHelper, ServesItsOwnRootUntilDestroyed)
+{
+    ConsoleCapture console;
+    ScratchDir dir;
+    ForceDirectories(dir.path("srv/Web/Download"));
+    writeFile(dir.path("srv/Web/Download/own.zip"), "own content\n");
+    for (const auto kind : {FtpServer::Kind::Pyftpdlib, FtpServer::Kind::Vsftpd}) {
+        int port = 0;
+        {
+            FtpServer server(kind, dir.path("srv"), "tester", "pass-word-1");
+            port = server.port();
+            TFtpClient ftp;
+            ftp.Host = server.host();
+            ftp.Port = port;
+            ftp.UserID = "tester";
+            ftp.Password = "pass-word-1";
+            ftp.Passive = true;
+            ftp.Connect();
+            ftp.Download("/Web/Download/own.zip", dir.path("own.zip"));
+            ftp.Disconnect();
+            EXPECT_EQ(readFile(dir.path("own.zip")), "own content\n");
+        }
+        TSocketTransport probe;
+        probe.Host = "127.0.0.1";
+        probe.Port = port;
+        EXPECT_THROW(probe.Connect(), ESockError);
+    }
+}
+
+}  // namespace
