@@ -1,0 +1,113 @@
+// Connecting Database1 from the parameter lines FormCreate writes.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "db/engine/database.h"
+#include "db/engine/query.h"
+#include "engine_connections.h"
+#include "firebird_db.h"
+#include "scratch_dir.h"
+
+namespace {
+
+std::string connectError(TDatabase& database)
+{
+    try {
+        database.setConnected(true);
+    } catch (const EDatabaseError& e) {
+        EXPECT_FALSE(database.Connected());
+        return e.Message();
+    }
+    ADD_FAILURE() << "connected";
+    return "";
+}
+
+TEST(Connection, StandardOpensOrCreatesTheFileInPath)
+{
+    ScratchDir dir;
+    TDatabase database;
+    database.Params = {"path=" + dir.path(), "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"};
+    database.setConnected(true);
+    EXPECT_TRUE(std::filesystem::exists(dir.path("Confeccao.sqlite3")));
+
+    TDatabase missing;
+    missing.DatabaseName = "Outra";
+    missing.Params = {"PATH=" + dir.path("nao-existe")};
+    EXPECT_NE(connectError(missing).find(dir.path("nao-existe")), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.path("nao-existe")));
+}
+
+TEST(Connection, FirstQueryConnects)
+{
+    ScratchDir dir;
+    TDatabase database;
+    database.Params = {"PATH=" + dir.path()};
+    TQuery query;
+    query.DatabaseName = "Confeccao";
+    query.SQL.Add("CREATE TABLE Splash (Nome Varchar(30))");
+    query.ExecSQL();
+    EXPECT_TRUE(database.Connected());
+}
+
+TEST(Connection, FirebirdRefusalNeverShowsThePassword)
+{
+    const FirebirdTestDatabase fb = CreateFirebirdTestDatabase();
+    TDatabase database;
+    SetUpFirebirdConnection(database, fb);
+    database.Params.back() = "password=wrong-" + fb.password;
+    const std::string message = connectError(database);
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(message.find(fb.password), std::string::npos) << message;
+
+    SetUpFirebirdConnection(database, fb);
+    database.setConnected(true);
+    EXPECT_TRUE(database.Connected());
+}
+
+TEST(Connection, UnknownOdbcSourceIsAnError)
+{
+    ScratchDir dir;
+    UseTestOdbcSource(dir.path(), "AtvTest", dir.path("odbc.sqlite3"));
+    TDatabase database;
+    database.setAliasName("NoSuchSource");
+    database.Params = {"USER NAME=sa", "password=segredo"};
+    const std::string message = connectError(database);
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(message.find("segredo"), std::string::npos) << message;
+}
+
+// A SQL Server that accepts the connection and never answers: the log-in
+// timeout turns it into an error instead of a hang (ctest's timeout would
+// catch the hang).
+TEST(Connection, SilentServerTimesOut)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+    ScratchDir dir;
+    std::ofstream(dir.path("odbcinst.ini")) << "[FreeTDS]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so\n";
+    std::ofstream(dir.path("odbc.ini")) << "[Silent]\nDriver=FreeTDS\nServer=127.0.0.1\nPort="
+                                        << ntohs(address.sin_port) << "\nTDS_Version=7.3\n";
+    ::setenv("ODBCSYSINI", dir.path().c_str(), 1);
+    ::setenv("ODBCINI", dir.path("odbc.ini").c_str(), 1);
+    TDatabase database;
+    database.setAliasName("Silent");
+    database.Params = {"USER NAME=sa"};
+    const std::string message = connectError(database);
+    EXPECT_NE(message.find("Timeout"), std::string::npos) << message;
+    ::close(listener);
+}
+
+}  // namespace
