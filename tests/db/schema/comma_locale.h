@@ -30,7 +30,8 @@ public:
 private:
     static bool Compile(const std::string& folder)
     {
-        const std::string command = "localedef -i pt_BR -f UTF-8 '" + folder + "/pt_BR.UTF-8' >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i pt_BR -f UTF-8 '" + folder + "/pt_BR.UTF-8' >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;
     }
     std::string previous_;

@@ -36,12 +36,13 @@ TEST_F(NumberFormat, GeneralFormatWithFifteenSignificantDigits)
         {0.0001, "0.0001"},
         {0.00001, "1e-05"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.value), c.text) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStr(c.value), c.text) << c.value;
 }
 
 TEST_F(NumberFormat, UsesTheProgramSeparatorNotTheLocale)
 {
-    const CommaLocale comma;  // a C locale whose decimal point is ','
+    const CommaLocale comma; // a C locale whose decimal point is ','
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     EXPECT_EQ(FloatToStr(12.5), "12.5");
     EXPECT_EQ(FloatToStr(-1e20), "-1e+20");
@@ -51,4 +52,4 @@ TEST_F(NumberFormat, UsesTheProgramSeparatorNotTheLocale)
     EXPECT_EQ(FloatToStr(17), "17");
 }
 
-}  // namespace
+} // namespace
