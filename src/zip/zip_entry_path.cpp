@@ -1,5 +1,7 @@
 #include "zip/zip_entry_path.h"
 
+#include <algorithm>
+
 bool EntryNameStaysInside(const std::string& name)
 {
     if (name.empty() || name.front() == '\\') return false;
@@ -12,4 +14,10 @@ bool EntryNameStaysInside(const std::string& name)
         start = end + 1;
     }
     return true;
+}
+
+std::string ToBackslashes(std::string name)
+{
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
 }

@@ -7,3 +7,6 @@
 #include <string>
 
 bool EntryNameStaysInside(const std::string& name);
+
+// The name with every "/" turned into "\", the separator extraction works with.
+std::string ToBackslashes(std::string name);

@@ -22,12 +22,6 @@ std::mutex& processingLock()
     return lock;
 }
 
-std::string withBackslashes(std::string text)
-{
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
-
 bool endsWithSeparator(const std::string& path)
 {
     return !path.empty() && (path.back() == '\\' || path.back() == '/');
@@ -89,7 +83,7 @@ bool TZipBaseArchiver::processEntry(TDirItem& item)
 {
     for (;;) {
         int action = kZipActionNext;
-        const std::string name = withBackslashes(item.name);
+        const std::string name = ToBackslashes(item.name);
         try {
             bool confirm = true;
             DoConfirmProcessFile(name, kZipOperationExtract, confirm);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "zip/zip_entry_path.h"
+
 namespace {
 
 // Upper case in code page 1252: ASCII, the accented Latin letters and the
@@ -68,12 +70,6 @@ bool hasNoExtension(const std::string& name)
     return dot == std::string::npos || dot + 1 == last.size();
 }
 
-std::string withBackslashes(std::string text)
-{
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
-
 std::string lower(std::string text)
 {
     for (char& c : text) {
@@ -130,9 +126,9 @@ bool SearchSelects(const TInternalSearchRec& search, const TDirItem& item, bool 
 {
     const std::string name = withoutTrailingSeparator(item.name);
     if (!recurse &&
-        lower(directoryPart(withBackslashes(name))) != lower(directoryPart(withBackslashes(search.mask))))
+        lower(directoryPart(ToBackslashes(name))) != lower(directoryPart(ToBackslashes(search.mask))))
         return false;
-    const std::string last = lastComponent(withBackslashes(name));
+    const std::string last = lastComponent(ToBackslashes(name));
     const auto matches = [&](const std::string& mask) {
         return MaskMatches(name, mask) || MaskMatches(last, mask);
     };
