@@ -1,0 +1,93 @@
+"""Makes the datasets, runs the extractors in turn and prints medians."""
+import os, random, resource, statistics, subprocess, sys, time, zlib
+
+atv, scratch, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+MB = 1 << 20
+
+
+def sh(command, cwd=None):
+    subprocess.run(command, shell=True, check=True, cwd=cwd)
+
+
+def text_records(size, seed):
+    rng = random.Random(seed)
+    names = ['CAMISA', 'CALCA', 'VESTIDO', 'BLUSA', 'SAIA', 'JAQUETA', 'MEIA', 'BONE']
+    lines, total = [], 0
+    while total < size:
+        line = '%08d;%s %s;%d;%.2f;%s;SP;%05d-%03d\n' % (
+            rng.randrange(10**8), rng.choice(names), rng.choice('PMGX'), rng.randrange(1000),
+            rng.random() * 500, rng.choice(['NOVO', 'USADO', 'PROMO']), rng.randrange(10**5), rng.randrange(1000))
+        lines.append(line)
+        total += len(line)
+    return ''.join(lines).encode()
+
+
+def make_mixed(folder):
+    os.makedirs(folder + '/text'), os.makedirs(folder + '/random'), os.makedirs(folder + '/packed')
+    for i in range(25):  # 100 MB of text-like records
+        open('%s/text/records%02d.csv' % (folder, i), 'wb').write(text_records(4 * MB, i))
+    for i in range(34):  # 100 MB of random data
+        open('%s/random/blob%02d.bin' % (folder, i), 'wb').write(os.urandom(3 * MB))
+    for i in range(34):  # ~100 MB of already-compressed files
+        open('%s/packed/part%02d.z' % (folder, i), 'wb').write(
+            zlib.compress(text_records(12 * MB, 100 + i), 6)[:3 * MB])
+
+
+def make_small(folder):
+    rng = random.Random(7)
+    for i in range(20000):
+        d = '%s/d%02d/s%02d' % (folder, i % 20, (i // 20) % 10)
+        os.makedirs(d, exist_ok=True)
+        open('%s/f%05d.txt' % (d, i), 'wb').write(text_records(rng.randrange(200, 4000), i))
+
+
+def extractors(archive, out):
+    return {
+        'atv': '%s unzip %s %s </dev/null' % (atv, archive, out),
+        'unzip': 'unzip -o -q %s -d %s' % (archive, out),
+        'bsdtar': 'mkdir -p %s && bsdtar -xf %s -C %s' % (out, archive, out),
+    }
+
+
+def timed(command, out):
+    sh('rm -rf ' + out)
+    sh('sync')
+    start = time.perf_counter()
+    sh(command)
+    return time.perf_counter() - start
+
+
+print('making datasets in', scratch, flush=True)
+sh('mkdir -p mixed small')
+os.chdir(scratch)
+make_mixed('mixed')
+make_small('small')
+sh('zip -q -r ../a.zip .', cwd='mixed')
+sh('zip -q -0 -r ../b.zip .', cwd='mixed')
+sh('zip -q -r ../c.zip .', cwd='small')
+sh('rm -rf mixed small')
+
+print('\n%-28s %9s %9s %9s %12s %13s' % ('dataset', 'atv s', 'unzip s', 'bsdtar s', 'atv/unzip', 'atv/bsdtar'))
+for name, label in (('a.zip', '(a) 300 MB mixed, deflate'), ('b.zip', '(b) 300 MB mixed, stored'),
+                    ('c.zip', '(c) 20,000 small files')):
+    times = {tool: [] for tool in ('atv', 'unzip', 'bsdtar')}
+    out = scratch + '/out'
+    for _ in range(runs):
+        for tool, command in extractors(name, out).items():
+            times[tool].append(timed(command, out))
+    med = {tool: statistics.median(values) for tool, values in times.items()}
+    print('%-28s %9.2f %9.2f %9.2f %12.2f %13.2f' % (label, med['atv'], med['unzip'], med['bsdtar'],
+                                                     med['atv'] / med['unzip'], med['atv'] / med['bsdtar']),
+          flush=True)
+    sh('rm -rf ' + out)
+
+sh('head -c 1G /dev/zero > zero.bin && zip -q zero.zip zero.bin && rm zero.bin')
+print('\npeak RSS extracting one 1 GB entry of zeros (MB, median of %d)' % runs)
+rss = {tool: [] for tool in ('atv', 'unzip', 'bsdtar')}
+for _ in range(runs):
+    for tool, command in extractors('zero.zip', scratch + '/out').items():
+        sh('rm -rf out')
+        result = subprocess.run('/usr/bin/time -f %M sh -c "' + command + '" 2>&1 >/dev/null | tail -1',
+                                shell=True, check=True, capture_output=True, text=True)
+        rss[tool].append(int(result.stdout.strip().splitlines()[-1]) / 1024)
+print('  ' + '  '.join('%s %.1f' % (tool, statistics.median(v)) for tool, v in rss.items()))
