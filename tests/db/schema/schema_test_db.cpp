@@ -1,0 +1,106 @@
+#include "schema_test_db.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "db/engine/names.h"
+#include "db/engine/query.h"
+#include "db/engine/table.h"
+#include "db/schema/tipo_banco.h"
+#include "firebird_db.h"
+#include "paradox_fixture.h"
+
+void WriteCatalogue(const std::string& path, const std::vector<CatalogueRow>& rows)
+{
+    std::vector<std::vector<std::string>> cells;
+    for (const CatalogueRow& row : rows)
+        cells.push_back({row.Tabela, row.Campo, row.Tipo});
+    WriteParadoxFixture(path, {"Tabela:A40", "Campo:A40", "Tipo:A40"}, cells);
+}
+
+SchemaTestDb::SchemaTestDb(const std::string& tipoBanco) : tipoBanco_(tipoBanco)
+{
+    TipoBanco = tipoBanco;
+    database_ = std::make_unique<TDatabase>();
+    if (tipoBanco == "Standard") {
+        database_->setDriverName("STANDARD");
+        database_->Params = {"PATH=" + folder()};
+    } else if (tipoBanco == "Interbase") {
+        SetUpFirebirdConnection(*database_, CreateFirebirdTestDatabase());
+    } else {
+        writeOdbcConfiguration();
+    }
+    database_->setConnected(true);
+    inFolder_ = std::make_unique<CurrentDir>(folder());
+}
+
+SchemaTestDb::~SchemaTestDb()
+{
+    inFolder_.reset();
+    database_.reset();
+    TipoBanco.clear();
+}
+
+// A data source of this folder only: ODBCSYSINI points the driver manager at
+// it, and its SQLite file stands in for the SQL Server database.
+void SchemaTestDb::writeOdbcConfiguration()
+{
+    std::ofstream(scratch_.path("odbcinst.ini"))
+        << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+    std::ofstream(scratch_.path("odbc.ini"))
+        << "[AtvSchema]\nDriver=SQLite3\nDatabase=" << scratch_.path("Confeccao.sqlite3") << "\n";
+    ::setenv("ODBCSYSINI", folder().c_str(), 1);
+    ::setenv("ODBCINI", scratch_.path("odbc.ini").c_str(), 1);
+    database_->setAliasName("AtvSchema");
+}
+
+void SchemaTestDb::exec(const std::string& sql)
+{
+    TQuery query;
+    query.DatabaseName = database_->DatabaseName;
+    query.SQL.Add(sql);
+    query.ExecSQL();
+}
+
+std::vector<std::string> SchemaTestDb::tables()
+{
+    std::vector<std::string> names;
+    database_->GetTableNames(names, false);
+    for (std::string& name : names) {
+        if (tipoBanco_ == "MSSQL") name = name.substr(4);
+        name = UpperName(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> SchemaTestDb::columns(const std::string& table)
+{
+    TTable probe;
+    probe.DatabaseName = database_->DatabaseName;
+    probe.TableName = table;
+    probe.Open();
+    std::vector<std::string> names;
+    for (int i = 0; i < probe.FieldCount(); ++i)
+        names.push_back(UpperName(probe.FieldName(i)));
+    return names;
+}
+
+std::vector<std::string> SchemaTestDb::column(const std::string& sql)
+{
+    TQuery query;
+    query.DatabaseName = database_->DatabaseName;
+    query.SQL.Add(sql);
+    std::vector<std::string> values;
+    for (query.Open(); !query.Eof(); query.Next())
+        values.push_back(query.Fields(0)->AsString());
+    return values;
+}
+
+std::string SchemaTestDb::storedSql(const std::string& table)
+{
+    const auto sql = column("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '" + table + "'");
+    return sql.empty() ? std::string() : sql.front();
+}
