@@ -18,7 +18,7 @@ std::string hideAfter(std::string text, const std::string& secret)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 TFtpClient::TFtpClient()
 {
@@ -123,9 +123,15 @@ void TFtpClient::logIn()
     }
     if (!Proxy.empty()) {
         switch (FirewallType) {
-        case TFirewallType::FTUser: Transaction("USER " + UserID + "@" + Host); break;
-        case TFirewallType::FtOpen: Transaction("OPEN " + Host); break;
-        case TFirewallType::FtSite: Transaction("SITE " + Host); break;
+        case TFirewallType::FTUser:
+            Transaction("USER " + UserID + "@" + Host);
+            break;
+        case TFirewallType::FtOpen:
+            Transaction("OPEN " + Host);
+            break;
+        case TFirewallType::FtSite:
+            Transaction("SITE " + Host);
+            break;
         }
     }
     if (Proxy.empty() || FirewallType != TFirewallType::FTUser) {
@@ -208,7 +214,8 @@ bool TFtpClient::downloadSteps(const std::string& remoteFile, const std::string&
                 if (!Passive) DataSocket->UseAcceptedSocket(DataSocket->Accept());
                 setBytesTotal(SizeFromReply(last));
                 if (OnTransactionStart) OnTransactionStart(*this);
-                if (!Canceled() && !TimedOut()) DataSocket->CaptureFile(localFile.empty() ? remoteFile : localFile);
+                if (!Canceled() && !TimedOut())
+                    DataSocket->CaptureFile(localFile.empty() ? remoteFile : localFile);
                 if (OnTransactionStop) OnTransactionStop(*this);
                 DataSocket->CloseSocket();
                 setBytesTotal(DataSocket->BytesRecvd());

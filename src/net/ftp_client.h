@@ -65,7 +65,7 @@ public:
     bool ParseList = false;
 
     // --- events (OnPacketRecvd, OnStatus, ... come from TSocketTransport) ---
-    TClientNotifyEvent OnConnect;  // log-in completed
+    TClientNotifyEvent OnConnect; // log-in completed
     TClientNotifyEvent OnTransactionStart;
     TClientNotifyEvent OnTransactionStop;
     TClientHandlerEvent OnAuthenticationNeeded;

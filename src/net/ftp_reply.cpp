@@ -13,19 +13,22 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-}  // namespace
+} // namespace
 
 int SizeFromReply(const std::string& line)
 {
     std::string upper = line;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::size_t byte = upper.find("BYTE");
     if (byte == std::string::npos) return 0;
     std::size_t end = byte;
-    while (end > 0 && !isDigit(line[end - 1])) --end;
+    while (end > 0 && !isDigit(line[end - 1]))
+        --end;
     if (end == 0) return 0;
     std::size_t begin = end;
-    while (begin > 0 && isDigit(line[begin - 1])) --begin;
+    while (begin > 0 && isDigit(line[begin - 1]))
+        --begin;
     std::int64_t value = 0;
     for (std::size_t i = begin; i < end; ++i) {
         value = value * 10 + (line[i] - '0');

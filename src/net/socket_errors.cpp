@@ -58,7 +58,7 @@ constexpr std::pair<int, const char*> kErrorTexts[] = {
     {11004, "Valid name, no data record of requested type"},
 };
 
-}  // namespace
+} // namespace
 
 std::string SocketErrorText(std::uint16_t code)
 {

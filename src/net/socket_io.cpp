@@ -21,8 +21,8 @@ long TSocketTransport::receive(char* data, std::size_t length, bool peek)
 void TSocketTransport::SendBuffer(const char* data, std::uint16_t length)
 {
     Status(4, "Sending Buffer");
-    TimerOn();
-    try {
+    const TimerScope timer(*this);
+    {
         std::size_t size = length ? length : std::strlen(data);
         std::size_t sent = 0;
         while (!canceled_ && sent < size) {
@@ -37,15 +37,8 @@ void TSocketTransport::SendBuffer(const char* data, std::uint16_t length)
             std::vector<sock::PollItem> room{sock::PollItem{socket_, sock::kWritable, 0}};
             sock::Poll(room, kPollMs);
         }
-        if (canceled_) {
-            canceled_ = false;
-            throw EAbortError("Socket send aborted");
-        }
-    } catch (...) {
-        TimerOff();
-        throw;
+        raiseIfCanceled("Socket send aborted");
     }
-    TimerOff();
 }
 
 void TSocketTransport::Write(const std::string& text)
@@ -87,10 +80,7 @@ std::string TSocketTransport::Read(std::uint16_t count)
             if (n < 0) CheckError(sock::WSAEWOULDBLOCK);
             wait();
         }
-        if (canceled_) {
-            canceled_ = false;
-            throw EAbortError("Socket send aborted");
-        }
+        raiseIfCanceled("Socket send aborted");
     }
     const long n = receive(Buffer.data(), count, false);
     return n > 0 ? std::string(Buffer.data(), static_cast<std::size_t>(n)) : std::string();
@@ -99,61 +89,48 @@ std::string TSocketTransport::Read(std::uint16_t count)
 std::string TSocketTransport::ReadLn()
 {
     Status(8, "ReadLn");
-    TimerOn();
+    const TimerScope timer(*this);
     std::string result;
     std::size_t taken = 0;
-    try {
-        while (!canceled_) {
-            const long n = receive(Buffer.data() + taken, Buffer.size() - taken, true);
-            if (n == 0) {
-                // The peer has closed: let its close notification through now,
-                // so that the next command meets an unconnected socket.
-                closeArmed_ = connected_;
-                ProcessMessages(0);
-                TimerOff();
-                return "";
-            }
-            if (n > 0) {
-                const char* begin = Buffer.data();
-                const void* lf = std::memchr(begin + taken, '\n', static_cast<std::size_t>(n));
-                if (lf) {
-                    const auto k = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
-                    const long got = receive(Buffer.data() + taken, k + 1 - taken, false);
-                    if (got > 0) result.append(Buffer.data() + taken, static_cast<std::size_t>(got));
-                    TimerOff();
-                    return result;
-                }
-                const long got = receive(Buffer.data() + taken, static_cast<std::size_t>(n), false);
-                if (got > 0) {
-                    result.append(Buffer.data() + taken, static_cast<std::size_t>(got));
-                    taken += static_cast<std::size_t>(got);
-                }
-                // A line longer than the staging area comes back in pieces.
-                if (taken == Buffer.size()) break;
-            } else {
-                lastErrorNo_ = sock::LastError();
-                if (lastErrorNo_ == sock::WSAENOTCONN) break;
-                CheckError(sock::WSAEWOULDBLOCK);
-            }
-            wait();
+    while (!canceled_) {
+        const long n = receive(Buffer.data() + taken, Buffer.size() - taken, true);
+        if (n == 0) {
+            // The peer has closed: let its close notification through now,
+            // so that the next command meets an unconnected socket.
+            closeArmed_ = connected_;
+            ProcessMessages(0);
+            return "";
         }
-        if (canceled_) {
-            canceled_ = false;
-            throw EAbortError("Socket readln aborted");
+        if (n > 0) {
+            const char* begin = Buffer.data();
+            const void* lf = std::memchr(begin + taken, '\n', static_cast<std::size_t>(n));
+            // With the line complete only its bytes are taken; the rest stays waiting.
+            const std::size_t wanted =
+                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) + 1 - taken
+                   : static_cast<std::size_t>(n);
+            const long got = receive(Buffer.data() + taken, wanted, false);
+            if (got > 0) {
+                result.append(Buffer.data() + taken, static_cast<std::size_t>(got));
+                taken += static_cast<std::size_t>(got);
+            }
+            if (lf) return result;
+            // A line longer than the staging area comes back in pieces.
+            if (taken == Buffer.size()) return result;
+        } else if (notConnectedAfterReceive()) {
+            // Not connected in the middle of a line: no reply, like a closed peer.
+            return "";
         }
-    } catch (...) {
-        TimerOff();
-        throw;
+        wait();
     }
-    TimerOff();
-    // Not connected in the middle of a line: no reply, like a closed peer.
-    return taken == Buffer.size() ? result : std::string();
+    raiseIfCanceled("Socket readln aborted");
+    return "";
 }
 
 std::int16_t TSocketTransport::ReplyNumberOf(const std::string& line)
 {
     std::size_t digits = 0;
-    while (digits < line.size() && digits < 10 && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    while (digits < line.size() && digits < 10 && line[digits] >= '0' && line[digits] <= '9')
+        ++digits;
     if (digits == 0) return 0;
     int value = 0;
     try {
@@ -182,33 +159,36 @@ void TSocketTransport::CaptureFile(const std::string& fileName)
 {
     Status(8, "CaptureFile");
     bytesRecvd_ = 0;
-    TimerOn();
-    try {
-        TFileStream file(fileName, fmCreate);
-        while (!canceled_) {
-            const long n = receive(Buffer.data(), kBlockSize, false);
-            if (n > 0) {
-                file.WriteBuffer(Buffer.data(), static_cast<std::size_t>(n));
-                bytesRecvd_ += static_cast<int>(n);
-                if (OnPacketRecvd) OnPacketRecvd(*this);
-            } else if (n < 0) {
-                lastErrorNo_ = sock::LastError();
-                if (lastErrorNo_ == sock::WSAENOTCONN) break;
-                CheckError(sock::WSAEWOULDBLOCK);
-            } else {
-                break;
-            }
-            wait();
+    const TimerScope timer(*this);
+    TFileStream file(fileName, fmCreate);
+    while (!canceled_) {
+        const long n = receive(Buffer.data(), kBlockSize, false);
+        if (n == 0) break;
+        if (n > 0) {
+            file.WriteBuffer(Buffer.data(), static_cast<std::size_t>(n));
+            bytesRecvd_ += static_cast<int>(n);
+            if (OnPacketRecvd) OnPacketRecvd(*this);
+        } else if (notConnectedAfterReceive()) {
+            break;
         }
-        if (canceled_) {
-            canceled_ = false;
-            throw EAbortError("Socket send aborted");
-        }
-    } catch (...) {
-        TimerOff();
-        throw;
+        wait();
     }
-    TimerOff();
+    raiseIfCanceled("Socket send aborted");
+}
+
+bool TSocketTransport::notConnectedAfterReceive()
+{
+    lastErrorNo_ = sock::LastError();
+    if (lastErrorNo_ == sock::WSAENOTCONN) return true;
+    CheckError(sock::WSAEWOULDBLOCK);
+    return false;
+}
+
+void TSocketTransport::raiseIfCanceled(const char* message)
+{
+    if (!canceled_) return;
+    canceled_ = false;
+    throw EAbortError(message);
 }
 
 bool TSocketTransport::DataAvailable()

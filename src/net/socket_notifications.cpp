@@ -22,7 +22,7 @@ bool isLive(const TSocketTransport* component)
     return std::find(all.begin(), all.end(), component) != all.end();
 }
 
-}  // namespace
+} // namespace
 
 void TSocketTransport::registerComponent(TSocketTransport* component)
 {
@@ -72,9 +72,12 @@ unsigned TSocketTransport::notificationsWanted() const
 void TSocketTransport::handleNotification(unsigned ready)
 {
     try {
-        if (connectPending_) handleConnectNotification(ready);
-        else if (listening_) handleListenNotification(ready);
-        else handleStreamNotification(ready);
+        if (connectPending_)
+            handleConnectNotification(ready);
+        else if (listening_)
+            handleListenNotification(ready);
+        else
+            handleStreamNotification(ready);
     } catch (...) {
         // A window message handler lets nothing escape.
     }

@@ -19,7 +19,7 @@ bool isConnectOutcome(int code)
     return code == 10051 || code == 10060 || code == 10061 || code == 10065;
 }
 
-}  // namespace
+} // namespace
 
 TSocketTransport::TSocketTransport()
 {
@@ -32,8 +32,8 @@ TSocketTransport::TSocketTransport()
     if (++g_winsockUseCount == 1) {
         // Nothing to start on this platform; the lines keep their diagnostic form.
     }
-    winsockInfo_ = {"Version= 1.1", "High Version= 2.2", "Description= BSD sockets", "System= Running",
-                    "Max Sockets= 1024", "Max Udp pack size= 65467"};
+    winsockInfo_ = {"Version= 1.1",    "High Version= 2.2", "Description= BSD sockets",
+                    "System= Running", "Max Sockets= 1024", "Max Udp pack size= 65467"};
     socket_ = sock::Open(true);
     if (socket_ == sock::kNoSocket) {
         --g_winsockUseCount;
@@ -105,7 +105,8 @@ void TSocketTransport::ResolveHost()
     succeeded_ = found.has_value();
     if (!found) lastErrorNo_ = sock::LastError();
     eventArrived_ = true;
-    do ProcessMessages(0);
+    do
+        ProcessMessages(0);
     while (!eventArrived_ && !timedOut_ && !canceled_);
     TimerOff();
     if (timedOut_) throw ESockError("Host Lookup Timed Out");
@@ -142,7 +143,8 @@ void TSocketTransport::Connect()
     }
     connectPending_ = true;
     TimerOn();
-    do wait();
+    do
+        wait();
     while (!connected_ && !timedOut_ && !canceled_ && succeeded_);
     TimerOff();
     if (!timedOut_ && !canceled_ && succeeded_) return;
@@ -218,7 +220,8 @@ void TSocketTransport::Listen(bool UseLookupMessage)
 sock::Handle TSocketTransport::Accept()
 {
     Status(4, "Accepting");
-    while (!eventArrived_ && !canceled_) wait();
+    while (!eventArrived_ && !canceled_)
+        wait();
     if (canceled_) throw ESockError("Accepting Canceled");
     if (!succeeded_) throw ESockError("Error creating Data Connection");
     std::uint32_t peer = 0;
@@ -230,11 +233,8 @@ sock::Handle TSocketTransport::Accept()
     }
     remoteAddress_ = peer;
     remotePort_ = peerPort;
-    if (canceled_) {
-        canceled_ = false;
-        sock::Close(accepted);
-        throw EAbortError("Socket send aborted");
-    }
+    if (canceled_) sock::Close(accepted);
+    raiseIfCanceled("Socket send aborted");
     return accepted;
 }
 

@@ -40,11 +40,11 @@ public:
     virtual ~TSocketTransport();
 
     // --- properties ---
-    std::string Host;      // dotted IPv4 address or host name
-    int Port = 0;          // remote port for Connect, local port for Listen
-    int TimeOut = 0;       // milliseconds per wait; 0: none; negative: range error
-    int ReportLevel = 0;   // status texts up to this level reach OnStatus
-    std::string Proxy;     // connected to instead of Host when not empty
+    std::string Host;    // dotted IPv4 address or host name
+    int Port = 0;        // remote port for Connect, local port for Listen
+    int TimeOut = 0;     // milliseconds per wait; 0: none; negative: range error
+    int ReportLevel = 0; // status texts up to this level reach OnStatus
+    std::string Proxy;   // connected to instead of Host when not empty
     int ProxyPort = 0;
 
     // --- events ---
@@ -57,7 +57,7 @@ public:
     TOnStatus OnStatus;
     TNotifyEvent OnConnectionFailed;
     TNotifyEvent OnPacketRecvd;
-    TNotifyEvent OnPacketSent;  // never raised
+    TNotifyEvent OnPacketSent; // never raised
     // Called on each read notification; exceptions are swallowed.
     TNotifyEvent DataAvailableHandler;
     // Called on an accept notification of a socket listening without the lookup message.
@@ -139,13 +139,24 @@ private:
     void TimerOn();
     void TimerOff();
     void TimerFired();
+    // The time-out runs while one of these lives.
+    struct TimerScope {
+        explicit TimerScope(TSocketTransport& owner) : owner_(owner) { owner_.TimerOn(); }
+        ~TimerScope() { owner_.TimerOff(); }
+        TSocketTransport& owner_;
+    };
+    // After a failed receive: true when the socket is not connected, which
+    // ends a read; would-block is false; other errors raise.
+    bool notConnectedAfterReceive();
+    // A wait ended by Cancel clears it and raises EAbortError with message.
+    void raiseIfCanceled(const char* message);
     [[noreturn]] void connectFailed();
 
     std::array<char, kBufferSize> Buffer{};
     std::vector<std::string> winsockInfo_;
     bool canceled_ = false;
-    bool destroying_ = false;       // stops CloseSocket from opening a replacement socket
-    bool beingDestroyed_ = false;   // no more events
+    bool destroying_ = false;     // stops CloseSocket from opening a replacement socket
+    bool beingDestroyed_ = false; // no more events
     int lastErrorNo_ = 0;
     std::string statusText_;
     TThreadTimer Timer;
@@ -162,11 +173,11 @@ private:
     bool connected_ = false;
 
     // The notifications the polling stands in for.
-    bool connectPending_ = false;   // a connect is under way
-    int connectError_ = 0;          // a connect that failed at once, reported as its notification
+    bool connectPending_ = false; // a connect is under way
+    int connectError_ = 0;        // a connect that failed at once, reported as its notification
     bool listening_ = false;
     bool useLookupMessage_ = false;
     bool acceptNotified_ = false;
-    bool readArmed_ = false;        // a read notification may be given (re-armed by every receive)
-    bool closeArmed_ = false;       // the close notification has not been given yet
+    bool readArmed_ = false;  // a read notification may be given (re-armed by every receive)
+    bool closeArmed_ = false; // the close notification has not been given yet
 };

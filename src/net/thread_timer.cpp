@@ -41,8 +41,9 @@ void TThreadTimer::updateTimer()
 {
     stop();
     if (interval_ == 0 || !enabled_ || !onTimer_) return;
-    const int interval = interval_ > unsigned(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                              : static_cast<int>(interval_);
+    const int interval = interval_ > unsigned(std::numeric_limits<int>::max())
+                             ? std::numeric_limits<int>::max()
+                             : static_cast<int>(interval_);
     windowTimer_ = Ui::current().setTimer(interval, [this] {
         if (onTimer_) onTimer_(*this);
     });

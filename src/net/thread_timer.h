@@ -27,5 +27,5 @@ private:
     bool enabled_ = true;
     std::uint32_t interval_ = 1000;
     std::function<void(TThreadTimer&)> onTimer_;
-    int windowTimer_ = 0;  // the Ui's timer id, 0 when stopped
+    int windowTimer_ = 0; // the Ui's timer id, 0 when stopped
 };
