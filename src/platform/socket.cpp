@@ -21,17 +21,48 @@ thread_local int g_lastError = 0;
 // Windows Sockets numbers its codes as 10000 plus the BSD errno value; the
 // Linux values differ, so each one is looked up by name.
 constexpr std::pair<int, int> kErrnoCodes[] = {
-    {EINTR, 10004},        {EBADF, 10009},        {EACCES, 10013},          {EFAULT, 10014},
-    {EINVAL, 10022},       {EMFILE, 10024},       {EWOULDBLOCK, 10035},     {EINPROGRESS, 10036},
-    {EALREADY, 10037},     {ENOTSOCK, 10038},     {EDESTADDRREQ, 10039},    {EMSGSIZE, 10040},
-    {EPROTOTYPE, 10041},   {ENOPROTOOPT, 10042},  {EPROTONOSUPPORT, 10043}, {ESOCKTNOSUPPORT, 10044},
-    {EOPNOTSUPP, 10045},   {EPFNOSUPPORT, 10046}, {EAFNOSUPPORT, 10047},    {EADDRINUSE, 10048},
-    {EADDRNOTAVAIL, 10049}, {ENETDOWN, 10050},    {ENETUNREACH, 10051},     {ENETRESET, 10052},
-    {ECONNABORTED, 10053}, {ECONNRESET, 10054},   {ENOBUFS, 10055},         {EISCONN, 10056},
-    {ENOTCONN, 10057},     {ESHUTDOWN, 10058},    {ETOOMANYREFS, 10059},    {ETIMEDOUT, 10060},
-    {ECONNREFUSED, 10061}, {ELOOP, 10062},        {ENAMETOOLONG, 10063},    {EHOSTDOWN, 10064},
-    {EHOSTUNREACH, 10065}, {ENOTEMPTY, 10066},    {EUSERS, 10068},          {EDQUOT, 10069},
-    {ESTALE, 10070},       {EREMOTE, 10071},
+    {EINTR, 10004},
+    {EBADF, 10009},
+    {EACCES, 10013},
+    {EFAULT, 10014},
+    {EINVAL, 10022},
+    {EMFILE, 10024},
+    {EWOULDBLOCK, 10035},
+    {EINPROGRESS, 10036},
+    {EALREADY, 10037},
+    {ENOTSOCK, 10038},
+    {EDESTADDRREQ, 10039},
+    {EMSGSIZE, 10040},
+    {EPROTOTYPE, 10041},
+    {ENOPROTOOPT, 10042},
+    {EPROTONOSUPPORT, 10043},
+    {ESOCKTNOSUPPORT, 10044},
+    {EOPNOTSUPP, 10045},
+    {EPFNOSUPPORT, 10046},
+    {EAFNOSUPPORT, 10047},
+    {EADDRINUSE, 10048},
+    {EADDRNOTAVAIL, 10049},
+    {ENETDOWN, 10050},
+    {ENETUNREACH, 10051},
+    {ENETRESET, 10052},
+    {ECONNABORTED, 10053},
+    {ECONNRESET, 10054},
+    {ENOBUFS, 10055},
+    {EISCONN, 10056},
+    {ENOTCONN, 10057},
+    {ESHUTDOWN, 10058},
+    {ETOOMANYREFS, 10059},
+    {ETIMEDOUT, 10060},
+    {ECONNREFUSED, 10061},
+    {ELOOP, 10062},
+    {ENAMETOOLONG, 10063},
+    {EHOSTDOWN, 10064},
+    {EHOSTUNREACH, 10065},
+    {ENOTEMPTY, 10066},
+    {EUSERS, 10068},
+    {EDQUOT, 10069},
+    {ESTALE, 10070},
+    {EREMOTE, 10071},
     // Sending on a connection the peer has reset: the Windows stack says so.
     {EPIPE, 10054},
 };
@@ -60,15 +91,20 @@ bool makeNonBlocking(Handle socket)
 int lookupError(int eai)
 {
     switch (eai) {
-    case EAI_AGAIN: return 11002;
-    case EAI_FAIL: return 11003;
+    case EAI_AGAIN:
+        return 11002;
+    case EAI_FAIL:
+        return 11003;
 #ifdef EAI_NODATA
-    case EAI_NODATA: return 11004;
+    case EAI_NODATA:
+        return 11004;
 #endif
 #ifdef EAI_ADDRFAMILY
-    case EAI_ADDRFAMILY: return 11004;
+    case EAI_ADDRFAMILY:
+        return 11004;
 #endif
-    default: return WSAHOST_NOT_FOUND;
+    default:
+        return WSAHOST_NOT_FOUND;
     }
 }
 
@@ -91,7 +127,7 @@ unsigned readyBits(short revents)
     return ready;
 }
 
-}  // namespace
+} // namespace
 
 int LastError()
 {
@@ -172,7 +208,8 @@ Handle Accept(Handle socket, std::uint32_t& peerAddress, std::uint16_t& peerPort
 {
     sockaddr_in sa{};
     socklen_t length = sizeof sa;
-    const Handle s = ::accept4(socket, reinterpret_cast<sockaddr*>(&sa), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const Handle s =
+        ::accept4(socket, reinterpret_cast<sockaddr*>(&sa), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (s < 0) return fail(), kNoSocket;
     peerAddress = ntohl(sa.sin_addr.s_addr);
     peerPort = ntohs(sa.sin_port);
@@ -222,15 +259,18 @@ std::string DottedAddress(std::uint32_t address)
 int Poll(std::vector<PollItem>& items, int timeoutMs)
 {
     std::vector<pollfd> fds(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) fds[i] = pollfd{items[i].socket, pollMask(items[i].wanted), 0};
+    for (std::size_t i = 0; i < items.size(); ++i)
+        fds[i] = pollfd{items[i].socket, pollMask(items[i].wanted), 0};
     const int n = ::poll(fds.data(), fds.size(), timeoutMs);
     if (n < 0) {
         fail();
-        for (auto& item : items) item.ready = 0;
+        for (auto& item : items)
+            item.ready = 0;
         return -1;
     }
-    for (std::size_t i = 0; i < items.size(); ++i) items[i].ready = readyBits(fds[i].revents);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i].ready = readyBits(fds[i].revents);
     return n;
 }
 
-}  // namespace sock
+} // namespace sock

@@ -59,20 +59,20 @@ std::string DottedAddress(std::uint32_t address);
 
 // What poll reports for one socket.
 enum PollEvent : unsigned {
-    kReadable = 1u << 0,     // data waiting, or the peer closed, or a connection to accept
-    kWritable = 1u << 1,     // a connect under way has finished (either way)
-    kPeerClosed = 1u << 2,   // the peer will send nothing more
-    kError = 1u << 3,        // an error is pending on the socket
+    kReadable = 1u << 0,   // data waiting, or the peer closed, or a connection to accept
+    kWritable = 1u << 1,   // a connect under way has finished (either way)
+    kPeerClosed = 1u << 2, // the peer will send nothing more
+    kError = 1u << 3,      // an error is pending on the socket
 };
 
 struct PollItem {
     Handle socket = kNoSocket;
-    unsigned wanted = 0;  // PollEvent bits
-    unsigned ready = 0;   // filled by Poll
+    unsigned wanted = 0; // PollEvent bits
+    unsigned ready = 0;  // filled by Poll
 };
 
 // Waits up to timeoutMs (0: just looks) until one of the sockets is ready.
 // Returns the number of ready sockets, 0 on time-out, -1 on failure.
 int Poll(std::vector<PollItem>& items, int timeoutMs);
 
-}  // namespace sock
+} // namespace sock

@@ -68,7 +68,9 @@ protected:
         ftp.UserID = "bob";
         ftp.Password = "s3cret-word";
         ftp.Passive = true;
-        ftp.OnPacketRecvd = [this](TSocketTransport&) { packets.push_back({ftp.BytesRecvd(), ftp.BytesTotal()}); };
+        ftp.OnPacketRecvd = [this](TSocketTransport&) {
+            packets.push_back({ftp.BytesRecvd(), ftp.BytesTotal()});
+        };
     }
 
     ConsoleCapture console;
@@ -97,25 +99,36 @@ TEST_F(FtpDialogue, PassiveDownloadSendsExactlyTheDialogueAndConnectsToHost)
     ftp.Connect();
     ftp.Download("/Web/Download/a.zip", dir.path("a.zip"));
     EXPECT_EQ(ftp.BytesTotal(), 12);
-    EXPECT_EQ(ftp.BytesRecvd(), 0);  // no data connection any more
+    EXPECT_EQ(ftp.BytesRecvd(), 0); // no data connection any more
     ftp.Disconnect();
     EXPECT_FALSE(ftp.Connected());
 
     EXPECT_EQ(peer.finish(), "");
-    EXPECT_EQ(peer.commands(), "USER bob\r\nPASS s3cret-word\r\nTYPE I\r\nPASV\r\nRETR /Web/Download/a.zip\r\nQUIT\r\n");
+    EXPECT_EQ(peer.commands(),
+              "USER bob\r\nPASS s3cret-word\r\nTYPE I\r\nPASV\r\nRETR /Web/Download/a.zip\r\nQUIT\r\n");
     EXPECT_EQ(fileText(dir.path("a.zip")), "abcdefghijkl");
     ASSERT_EQ(packets.size(), 3u);
     EXPECT_EQ(packets[0].recvd, 4);
     EXPECT_EQ(packets[2].recvd, 12);
-    for (const auto& p : packets) EXPECT_EQ(p.total, 12);
+    for (const auto& p : packets)
+        EXPECT_EQ(p.total, 12);
 
-    const std::vector<std::string> expected = {
-        "220-Welcome\r\n", "220 Ready\r\n", "USER bob", "331 Password required\r\n", "PASS ",
-        "230 Logged in\r\n", "200 Type set to I\r\n", "RETR /Web/Download/a.zip", "Received 12 Bytes",
-        "226 Transfer complete.\r\n", "QUIT", "221 Goodbye.\r\n"};
+    const std::vector<std::string> expected = {"220-Welcome\r\n",
+                                               "220 Ready\r\n",
+                                               "USER bob",
+                                               "331 Password required\r\n",
+                                               "PASS ",
+                                               "230 Logged in\r\n",
+                                               "200 Type set to I\r\n",
+                                               "RETR /Web/Download/a.zip",
+                                               "Received 12 Bytes",
+                                               "226 Transfer complete.\r\n",
+                                               "QUIT",
+                                               "221 Goodbye.\r\n"};
     for (const auto& text : expected)
         EXPECT_NE(std::find(statuses.begin(), statuses.end(), text), statuses.end()) << text;
-    for (const auto& text : statuses) EXPECT_EQ(text.find("s3cret-word"), std::string::npos) << text;
+    for (const auto& text : statuses)
+        EXPECT_EQ(text.find("s3cret-word"), std::string::npos) << text;
 }
 
 TEST_F(FtpDialogue, UserAcceptedWithoutPasswordCompletesTheLogIn)
@@ -177,7 +190,7 @@ TEST_F(FtpDialogue, RefusingGreetingFailsTheConnection)
 {
     ScriptedPeer peer([](Session& s) {
         s.send("421 Too many users.\r\n");
-        s.command();  // QUIT; then the peer closes
+        s.command(); // QUIT; then the peer closes
     });
     use(peer);
     int failures = 0;
@@ -304,10 +317,11 @@ TEST_F(FtpDialogue, ActiveModeSendsPortAndAcceptsTheServersConnection)
     ScriptedPeer peer([](Session& s) {
         logIn(s);
         s.reply("200 Type set to I\r\n");
-        const std::string port = s.command();  // PORT h1,h2,h3,h4,p1,p2
+        const std::string port = s.command(); // PORT h1,h2,h3,h4,p1,p2
         std::vector<int> fields;
         std::stringstream list(port.substr(5));
-        for (std::string field; std::getline(list, field, ',');) fields.push_back(std::stoi(field));
+        for (std::string field; std::getline(list, field, ',');)
+            fields.push_back(std::stoi(field));
         PeerSocket data = PeerSocket::connectLoopback(fields.at(4) * 256 + fields.at(5));
         s.send("200 PORT command successful.\r\n");
         s.reply("150 Opening BINARY mode data connection for d.zip (5 bytes).\r\n");
@@ -351,7 +365,7 @@ TEST_F(FtpDialogue, AbortAndTimeOutEndTheTransfer)
             PeerSocket data = listener.accept();
             s.reply("150 Opening data connection.\r\n");
             data.send("first block");
-            data.readAll();  // stalls until the client gives up
+            data.readAll(); // stalls until the client gives up
             s.send("426 Transfer aborted.\r\n");
             s.reply("221 Bye\r\n");
         });
@@ -360,8 +374,10 @@ TEST_F(FtpDialogue, AbortAndTimeOutEndTheTransfer)
         client.UserID = "bob";
         client.Password = "pw";
         client.Passive = true;
-        if (timeOut) client.TimeOut = 300;
-        else client.OnPacketRecvd = [&client](TSocketTransport&) { client.Abort(); };
+        if (timeOut)
+            client.TimeOut = 300;
+        else
+            client.OnPacketRecvd = [&client](TSocketTransport&) { client.Abort(); };
         client.Connect();
         try {
             client.Download("/Web/Download/e.zip", dir.path("e.zip"));
@@ -373,11 +389,12 @@ TEST_F(FtpDialogue, AbortAndTimeOutEndTheTransfer)
         EXPECT_TRUE(client.Connected());
         // The server's 426 follows the broken data connection; log-out
         // discards it once it is there.
-        while (!client.DataAvailable()) TSocketTransport::ProcessMessages(10);
+        while (!client.DataAvailable())
+            TSocketTransport::ProcessMessages(10);
         client.Disconnect();
         EXPECT_EQ(peer.finish(), "");
         EXPECT_NE(peer.commands().find("RETR /Web/Download/e.zip\r\nQUIT\r\n"), std::string::npos);
     }
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,8 @@ std::string requiredEnv(const char* name)
 {
     const char* value = std::getenv(name);
     if (!value || !*value)
-        throw std::runtime_error(std::string(name) + " is not set: start scripts/services/ftp (scripts/test does)");
+        throw std::runtime_error(std::string(name) +
+                                 " is not set: start scripts/services/ftp (scripts/test does)");
     return value;
 }
 
@@ -30,9 +31,11 @@ std::string randomBytes(std::size_t size, unsigned seed)
 {
     std::mt19937 random(seed);
     std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
+    for (char& c : bytes)
+        c = static_cast<char>(random());
     // Line ends and lone CRs: what an ASCII-type transfer would rewrite.
-    for (std::size_t i = 0; i + 2 < size; i += 97) bytes.replace(i, 2, "\r\n"), bytes[i + 2] = '\n';
+    for (std::size_t i = 0; i + 2 < size; i += 97)
+        bytes.replace(i, 2, "\r\n"), bytes[i + 2] = '\n';
     return bytes;
 }
 
@@ -52,7 +55,7 @@ std::string readFile(const std::string& path)
 struct Server {
     const char* name;
     const char* portVariable;
-    bool announcesSize;  // the reply to RETR names the byte count
+    bool announcesSize; // the reply to RETR names the byte count
 };
 
 const Server kServers[] = {{"pyftpdlib", "ATV_PYFTPD_PORT", false}, {"vsftpd", "ATV_VSFTPD_PORT", true}};
@@ -177,4 +180,4 @@ TEST(FtpServerHelper, ServesItsOwnRootUntilDestroyed)
     }
 }
 
-}  // namespace
+} // namespace

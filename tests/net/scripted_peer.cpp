@@ -25,7 +25,7 @@ sockaddr_in loopback(int port)
     return sa;
 }
 
-}  // namespace
+} // namespace
 
 PeerSocket& PeerSocket::operator=(PeerSocket&& other) noexcept
 {
@@ -113,7 +113,8 @@ std::string PeerSocket::readAll() const
 {
     std::string all;
     char chunk[4096];
-    for (ssize_t n; (n = ::recv(fd_, chunk, sizeof chunk, 0)) > 0;) all.append(chunk, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::recv(fd_, chunk, sizeof chunk, 0)) > 0;)
+        all.append(chunk, static_cast<std::size_t>(n));
     return all;
 }
 

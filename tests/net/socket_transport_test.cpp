@@ -59,7 +59,8 @@ TEST_F(Transport, ReadLnTakesOneLineAndLeavesTheRestWaiting)
     segments.join();
 
     peer.send("hello");
-    while (!t.DataAvailable()) TSocketTransport::ProcessMessages(10);
+    while (!t.DataAvailable())
+        TSocketTransport::ProcessMessages(10);
     EXPECT_EQ(t.Read(0), "hello");
 
     peer.close();
@@ -136,7 +137,8 @@ TEST_F(Transport, ReportLevelChoosesTheStatusTexts)
     t.ReportLevel = 8;
     peer.send("200 OK\r\n");
     t.Transaction("NOOP");
-    for (const char* text : {"Transaction", "Writeln", "Write", "Sending Buffer", "ReadLn", "Timer On", "Timer Off"})
+    for (const char* text :
+         {"Transaction", "Writeln", "Write", "Sending Buffer", "ReadLn", "Timer On", "Timer Off"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
 }
 
@@ -165,7 +167,7 @@ TEST_F(Transport, ConnectFailures)
 
     t.Host = "atv-no-such-host.invalid";
     EXPECT_EQ(message(), "Null Remote Address");
-    EXPECT_EQ(failed, 1);  // not for a name that does not resolve
+    EXPECT_EQ(failed, 1); // not for a name that does not resolve
 
     // OnInvalidHost may name another host once; the component still works
     // after the failures above.
@@ -240,4 +242,4 @@ TEST(SocketLibrary, UseCountFollowsTheLiveComponents)
     EXPECT_EQ(TSocketTransport::WinsockUseCount(), before);
 }
 
-}  // namespace
+} // namespace

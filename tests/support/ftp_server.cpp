@@ -29,7 +29,8 @@ std::string runScript(const std::string& action, const std::string& state, const
         ::setenv("ATV_FTP_SERVE_USER", user.c_str(), 1);
         ::setenv("ATV_FTP_SERVE_PASSWORD", password.c_str(), 1);
         if (root.empty())
-            ::execl(kScript.c_str(), kScript.c_str(), action.c_str(), state.c_str(), static_cast<char*>(nullptr));
+            ::execl(kScript.c_str(), kScript.c_str(), action.c_str(), state.c_str(),
+                    static_cast<char*>(nullptr));
         else
             ::execl(kScript.c_str(), kScript.c_str(), action.c_str(), state.c_str(), root.c_str(),
                     static_cast<char*>(nullptr));
@@ -38,7 +39,8 @@ std::string runScript(const std::string& action, const std::string& state, const
     ::close(out[1]);
     std::string output;
     char chunk[512];
-    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) output.append(chunk, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
+        output.append(chunk, static_cast<std::size_t>(n));
     ::close(out[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -55,7 +57,7 @@ int exportedPort(const std::string& output, const std::string& name)
     return std::atoi(output.c_str() + at + key.size());
 }
 
-}  // namespace
+} // namespace
 
 FtpServer::FtpServer(Kind kind, const std::string& root, const std::string& user, const std::string& password)
 {
@@ -64,7 +66,8 @@ FtpServer::FtpServer(Kind kind, const std::string& root, const std::string& user
     state_ = pattern;
     const bool py = kind == Kind::Pyftpdlib;
     try {
-        const std::string output = runScript("start", state_, root, py ? "pyftpdlib" : "vsftpd", user, password);
+        const std::string output =
+            runScript("start", state_, root, py ? "pyftpdlib" : "vsftpd", user, password);
         port_ = exportedPort(output, py ? "ATV_PYFTPD_PORT" : "ATV_VSFTPD_PORT");
     } catch (...) {
         std::error_code ec;

@@ -25,6 +25,6 @@ public:
     int port() const { return port_; }
 
 private:
-    std::string state_;  // the script's private state folder
+    std::string state_; // the script's private state folder
     int port_ = 0;
 };

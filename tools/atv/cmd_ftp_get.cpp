@@ -29,10 +29,14 @@ bool parse(const std::vector<std::string>& args, Options& options)
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
-        if (args[i] == "--port" && hasValue) options.port = StrToInt(args[++i]);
-        else if (args[i] == "--user" && hasValue) options.user = args[++i];
-        else if (args[i].rfind("--", 0) == 0) return false;
-        else positional.push_back(args[i]);
+        if (args[i] == "--port" && hasValue)
+            options.port = StrToInt(args[++i]);
+        else if (args[i] == "--user" && hasValue)
+            options.user = args[++i];
+        else if (args[i].rfind("--", 0) == 0)
+            return false;
+        else
+            positional.push_back(args[i]);
     }
     if (positional.size() != 3) return false;
     options.host = positional[0];
@@ -102,7 +106,8 @@ int ftpGet(const std::vector<std::string>& args)
     } catch (const Exception& e) {
         // A server's reply carries its own line end.
         std::string message = e.Message();
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+            message.pop_back();
         std::fprintf(stderr, "%s\n", Win1252ToUtf8(ExceptionBoxText(message)).c_str());
         status = 1;
     }
@@ -112,4 +117,4 @@ int ftpGet(const std::vector<std::string>& args)
 
 const AtvCommandRegistration registration({"ftp-get", "[--port N] [--user NAME] HOST REMOTE LOCAL", ftpGet});
 
-}  // namespace
+} // namespace
