@@ -1,11 +1,27 @@
 #include "app/atualizar_versao.h"
 
+#include "db/schema/imports.h"
+#include "db/schema/schema_check.h"
 #include "platform/exception.h"
+#include "zip/stored_properties.h"
 
 TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings)
     : GVestra(ui.gauge()), ui_(ui), settings_(settings)
 {
     ui_.createWindow(kCaption, kTitle);
+    FTPVestra.Host = settings_.Servidor;
+    FTPVestra.Port = settings_.Porta;
+    FTPVestra.UserID = settings_.Usuario;
+    FTPVestra.Password = settings_.Senha;
+    FTPVestra.Passive = true;
+    FTPVestra.FirewallType = TFirewallType::FTUser;
+    FTPVestra.FWAuthenticate = false;
+    FTPVestra.ProxyPort = 0;
+    FTPVestra.ReportLevel = 0;
+    FTPVestra.Vendor = 2411;
+    FTPVestra.ParseList = false;
+    FTPVestra.OnPacketRecvd = [this](TSocketTransport& sender) { FTPVestraPacketRecvd(sender); };
+    SetWindowStoredProperties(ZipArchiver);
     Database1.Params = {std::string("PATH=") + kDesignTimePath, "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"};
     Timer1.OnTimer = [this] { Timer1Timer(); };
     try {
@@ -44,4 +60,34 @@ void TFAtualizarVersao::Timer1Timer()
         ui_.setExitStatus(exitError);
         ui_.showException(e.what());
     }
+}
+
+void TFAtualizarVersao::FTPVestraPacketRecvd(TSocketTransport&)
+{
+    if (FTPVestra.BytesTotal() != GVestra.MaxValue()) GVestra.setMaxValue(FTPVestra.BytesTotal());
+    GVestra.setProgress(FTPVestra.BytesRecvd());
+}
+
+void TFAtualizarVersao::ConferirTabelas()
+{
+    TSchemaContext context{Database1, GVestra, ui_, Tables};
+    ::ConferirTabelas(context);
+}
+
+void TFAtualizarVersao::MunicipiosIBGE()
+{
+    TSchemaContext context{Database1, GVestra, ui_, Tables};
+    ImportarMunicipiosIBGE(context);
+}
+
+void TFAtualizarVersao::Transparencia()
+{
+    TSchemaContext context{Database1, GVestra, ui_, Tables};
+    ImportarTransparencia(context);
+}
+
+void TFAtualizarVersao::CodigosSefaz()
+{
+    TSchemaContext context{Database1, GVestra, ui_, Tables};
+    ImportarCodigosSefaz(context);
 }

@@ -7,8 +7,11 @@
 
 #include "app/settings.h"
 #include "db/engine/database.h"
+#include "db/schema/import_tables.h"
+#include "net/ftp_client.h"
 #include "ui/timer.h"
 #include "ui/ui.h"
+#include "zip/zip_archiver.h"
 
 class TFAtualizarVersao {
 public:
@@ -29,18 +32,31 @@ public:
     void Show();
 
     // Components.
+    TFtpClient FTPVestra;
     TDatabase Database1;
     TTimer Timer1;
+    TZipArchiver ZipArchiver;
     TGauge& GVestra;
+    TImportTables Tables;  // the six table components of the imports
 
     // Event handlers and methods.
     void FormCreate();
     void FormShow();
     void Timer1Timer();
+    void FTPVestraPacketRecvd(TSocketTransport& Sender);
     void Download();
+    void ConferirTabelas();
+    void MunicipiosIBGE();
+    void Transparencia();
+    void CodigosSefaz();
     std::string DescriptografarSenha(const std::string& encoded) const;
 
 private:
+    struct TPackage;
+    void DownloadPackage(const TPackage& package, const std::string& programDir);
+    void Extract(const std::string& archive);
+    void RestoreBackup(const std::string& sistema);
+
     Ui& ui_;
     const UpdaterSettings settings_;
 };

@@ -1,8 +1,161 @@
-#include "app/atualizar_versao.h"
+// The update run: log in, move the program aside, fetch the packages, log
+// out, extract them, bring the database up to date, clean up and start the
+// business program again.
+#include <sys/stat.h>
 
-// The update run. Until the download and installation steps join, the run
-// only ends the program.
+#include "app/atualizar_versao.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr const char* kStoredUserID = "etlsvkvj3";
+constexpr const char* kConnectionFailed =
+    "Falha na conex\xE3o, verifique a conex\xE3o com a Internet e tente novamente.";
+
+// Removed from the program directory at the end, in this order, each only if present.
+constexpr const char* kTemporaryFiles[] = {
+    "AtualizarVersao.exe", "MunicipiosIBGE.zip", "MunicipiosIBGE.db", "MunicipiosIBGE.PX",
+    "MunicipiosIBGE.XG0",  "MunicipiosIBGE.YG0", "ChatCorvanta.zip",  "Transparencia.zip",
+    "Transparencia.db",    "Transparencia.PX",   "CodigosSefaz.zip",  "CodigosSefaz.db",
+    "CodigosSefaz.PX",     "CodigosSefaz.XG0",   "CodigosSefaz.YG0",  "TabelasVestra.zip",
+    "DLLIndy.zip",         "Gatilhos PAF.zip",   "Vestra.db",
+};
+
+std::string upperAtoZ(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return text;
+}
+
+// Archives made on Windows carry no Unix modes: the program may arrive
+// without the execute permission it needs to be started.
+void makeExecutable(const std::string& program)
+{
+    struct stat st {};
+    const std::string native = NativePath(program);
+    if (::stat(native.c_str(), &st) == 0 && !(st.st_mode & S_IXUSR)) ::chmod(native.c_str(), st.st_mode | S_IXUSR);
+}
+
+}  // namespace
+
+struct TFAtualizarVersao::TPackage {
+    std::string remoteFile;
+    std::string localName;
+    std::string failureMessage;
+    bool restoresBackup;
+    std::string sistema;
+};
+
 void TFAtualizarVersao::Download()
 {
-    ui_.terminate();
+    ui_.setCursor(TCursor::crHourGlass);
+    bool continua = true;
+
+    try {
+        FTPVestra.Connect();
+    } catch (const std::exception&) {
+        FTPVestra.Password = settings_.SenhaAlternativa;
+        try {
+            FTPVestra.Connect();
+        } catch (const std::exception&) {
+            ui_.setCursor(TCursor::crDefault);
+            ui_.showMessage(kConnectionFailed);
+            continua = false;
+            ui_.setExitStatus(exitServerUnreachable);
+            ui_.closeWindow();
+        }
+    }
+
+    if (continua) {
+        const std::string sistema = ReadBDados("Sistema", "Vestra");
+        const std::string programa = sistema + ".exe";
+        const std::string backup = sistema + ".bkp";
+        const std::string programDir = ExtractFilePath(ExecutablePath());
+
+        // An old backup is only dropped when there is a program to take its
+        // place: after an interrupted run it may be the only copy left.
+        if (FileExists(backup) && FileExists(programa)) DeleteFile(backup);
+        if (FileExists(sistema + ".zip")) DeleteFile(sistema + ".zip");
+        if (FileExists(programa)) RenameFile(programa, backup);
+
+        const std::string dir = FTPVestra.UserID == kStoredUserID ? "/Web/Download/" : "/Pagina/Download/";
+        const auto message = [](const std::string& name) {
+            return "Problemas ao descarregar arquivo \"" + name + "\"";
+        };
+        DownloadPackage({dir + sistema + ".zip", sistema + ".zip", message(sistema + ".zip"), true, sistema},
+                        programDir);
+        DownloadPackage({dir + "TabelasVestra.zip", "TabelasVestra.zip", message("TabelasVestra.zip"), true, sistema},
+                        programDir);
+        DownloadPackage({dir + "MunicipiosIBGE.zip", "MunicipiosIBGE.zip", message("MunicipiosIBGE.zip"), true,
+                         sistema},
+                        programDir);
+        if (!FileExists("ssleay32.dll")) {
+            DownloadPackage({"/Web/Download/DLLIndy.zip", "DLLIndy.zip", message("DLLIndy.zip"), true, sistema},
+                            programDir);
+            Extract(".\\DLLIndy.zip");
+        }
+        if (!FileExists("ChatCorvanta.exe") || DeleteFile("ChatCorvanta.exe")) {
+            DownloadPackage({"/Web/Download/ChatCorvanta.zip", "ChatCorvanta.zip",
+                             "Problemas ao descarregar arquivo ChatCorvanta.zip\"", false, sistema},
+                            programDir);
+            Extract(".\\ChatCorvanta.zip");
+        }
+        DownloadPackage({dir + "Transparencia.zip", "Transparencia.zip", message("Transparencia.zip"), false,
+                         sistema},
+                        programDir);
+        DownloadPackage({dir + "CodigosSefaz.zip", "CodigosSefaz.zip", message("CodigosSefaz.zip"), false, sistema},
+                        programDir);
+        FTPVestra.Disconnect();
+
+        Extract(".\\" + sistema + ".zip");
+        Extract(".\\TabelasVestra.zip");
+        Extract(".\\MunicipiosIBGE.zip");
+        Extract(".\\Transparencia.zip");
+        Extract(".\\CodigosSefaz.zip");
+
+        ConferirTabelas();
+
+        for (const char* name : kTemporaryFiles)
+            if (FileExists(programDir + name)) DeleteFile(programDir + name);
+        if (FileExists(programDir + sistema + ".zip")) DeleteFile(programDir + sistema + ".zip");
+
+        // The workstation is never left without its program: when the new
+        // one did not arrive, the old one comes back.
+        if (!FileExists(programa) && FileExists(backup)) RestoreBackup(sistema);
+        RenameFile(upperAtoZ(sistema) + ".EXE", programa);
+        makeExecutable(programa);
+        WinExec(programa, 5);
+        ui_.setCursor(TCursor::crDefault);
+        ui_.setExitStatus(exitRelaunched);
+        ui_.terminate();
+    }
+    ui_.setCursor(TCursor::crDefault);
+}
+
+// A failed download is reported with the package's own message (never the
+// server's words) and the run goes on.
+void TFAtualizarVersao::DownloadPackage(const TPackage& package, const std::string& programDir)
+{
+    try {
+        FTPVestra.Download(package.remoteFile, programDir + package.localName);
+    } catch (const std::exception&) {
+        ui_.showMessage(package.failureMessage);
+        if (package.restoresBackup) RestoreBackup(package.sistema);
+        FTPVestra.Disconnect();
+    }
+}
+
+void TFAtualizarVersao::RestoreBackup(const std::string& sistema)
+{
+    RenameFile(sistema + ".bkp", sistema + ".exe");
+}
+
+void TFAtualizarVersao::Extract(const std::string& archive)
+{
+    ZipArchiver.FileName = archive;
+    ZipArchiver.OpenArchive();
+    ZipArchiver.ExtractFiles("*.*");
+    ZipArchiver.CloseArchive();
 }
