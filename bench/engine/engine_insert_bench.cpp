@@ -29,7 +29,8 @@ void run(const std::string& rateType, const std::vector<std::pair<std::string, d
 {
     TQuery create;
     create.DatabaseName = "Confeccao";
-    create.SQL.Add("CREATE TABLE Transparencia (NCM Varchar(8), Transparencia " + rateType + ", PRIMARY KEY(NCM))");
+    create.SQL.Add("CREATE TABLE Transparencia (NCM Varchar(8), Transparencia " + rateType +
+                   ", PRIMARY KEY(NCM))");
     create.ExecSQL();
 
     TDatabase& database = Session().FindDatabase("Confeccao");
@@ -48,7 +49,7 @@ void run(const std::string& rateType, const std::vector<std::pair<std::string, d
     database.Commit();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -63,7 +64,9 @@ int main(int argc, char** argv)
             database.Params = {"SERVER NAME=" + args[1], "USER NAME=SYSDBA", "password=" + args[2]};
             run("Double Precision", readRows(args[3]));
         } else {
-            std::fprintf(stderr, "usage: engine_insert_bench sqlite DIR ROWS.csv | firebird SERVER PASSWORD ROWS.csv\n");
+            std::fprintf(
+                stderr,
+                "usage: engine_insert_bench sqlite DIR ROWS.csv | firebird SERVER PASSWORD ROWS.csv\n");
             return 2;
         }
     } catch (const std::exception& e) {

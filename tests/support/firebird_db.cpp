@@ -21,7 +21,7 @@ std::string environment(const char* name)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 FirebirdTestDatabase CreateFirebirdTestDatabase()
 {

@@ -10,10 +10,10 @@
 class TDatabase;
 
 struct FirebirdTestDatabase {
-    std::string serverName;  // "127.0.0.1/PORT:/dir/file.fdb", the SERVER NAME parameter
-    std::string user;        // SYSDBA
+    std::string serverName; // "127.0.0.1/PORT:/dir/file.fdb", the SERVER NAME parameter
+    std::string user;       // SYSDBA
     std::string password;
-    std::string file;        // the database file on the server
+    std::string file; // the database file on the server
 };
 
 FirebirdTestDatabase CreateFirebirdTestDatabase();

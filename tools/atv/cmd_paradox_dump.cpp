@@ -22,11 +22,13 @@ int dump(const std::vector<std::string>& args)
         const ParadoxTable table = ReadParadoxTable(Utf8ToWin1252(args[0]));
         CsvRow header;
         for (std::size_t i = 0; i < table.fields.size(); ++i)
-            header.push_back(Win1252ToUtf8(FieldDeclaration(table.fields[i], static_cast<int>(i) < table.keyFields)));
+            header.push_back(
+                Win1252ToUtf8(FieldDeclaration(table.fields[i], static_cast<int>(i) < table.keyFields)));
         WriteCsvRow(std::cout, header);
         for (const auto& values : table.rows) {
             CsvRow row;
-            for (const auto& value : values) row.push_back(Win1252ToUtf8(value.asString()));
+            for (const auto& value : values)
+                row.push_back(Win1252ToUtf8(value.asString()));
             WriteCsvRow(std::cout, row);
         }
     } catch (const std::exception& e) {
@@ -38,4 +40,4 @@ int dump(const std::vector<std::string>& args)
 
 const AtvCommandRegistration reg{{"paradox-dump", "FILE.db", dump}};
 
-}  // namespace
+} // namespace

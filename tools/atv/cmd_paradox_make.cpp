@@ -28,7 +28,8 @@ int make(const std::vector<std::string>& args)
         std::vector<CsvRow> rows = ReadCsv(in);
         if (rows.empty()) throw std::runtime_error("no header row in " + args[1]);
         for (auto& row : rows)
-            for (auto& cell : row) cell = Utf8ToWin1252(cell);
+            for (auto& cell : row)
+                cell = Utf8ToWin1252(cell);
         const CsvRow header = rows.front();
         rows.erase(rows.begin());
         for (std::size_t r = 0; r < rows.size(); ++r)
@@ -46,4 +47,4 @@ int make(const std::vector<std::string>& args)
 
 const AtvCommandRegistration reg{{"paradox-make", "FILE.db SPEC.csv", make}};
 
-}  // namespace
+} // namespace

@@ -22,7 +22,7 @@ std::vector<CsvRow> ReadCsv(std::istream& in)
             }
             continue;
         }
-        if (c == '"' && cell.empty()) {  // elsewhere a quote is an ordinary letter
+        if (c == '"' && cell.empty()) { // elsewhere a quote is an ordinary letter
             quoted = true;
         } else if (c == ',') {
             row.push_back(std::move(cell));
@@ -38,7 +38,8 @@ std::vector<CsvRow> ReadCsv(std::istream& in)
             cell += c;
         }
     }
-    if (quoted) throw std::runtime_error("unterminated quoted field in row " + std::to_string(rows.size() + 1));
+    if (quoted)
+        throw std::runtime_error("unterminated quoted field in row " + std::to_string(rows.size() + 1));
     if (inRow) {
         if (!cell.empty() && cell.back() == '\r') cell.pop_back();
         row.push_back(std::move(cell));
@@ -57,7 +58,8 @@ void WriteCsvRow(std::ostream& out, const CsvRow& row)
             continue;
         }
         out << '"';
-        for (const char c : cell) out << (c == '"' ? "\"\"" : std::string(1, c));
+        for (const char c : cell)
+            out << (c == '"' ? "\"\"" : std::string(1, c));
         out << '"';
     }
     out << '\n';

@@ -37,7 +37,8 @@ std::unique_ptr<Driver> standardDriver(const std::vector<std::string>& params)
     std::string path = param(params, "PATH").value;
     if (path.empty()) path = ".";
     if (!DirectoryExists(path)) throw EDatabaseError("Directory does not exist: " + path);
-    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    while (!path.empty() && (path.back() == '\\' || path.back() == '/'))
+        path.pop_back();
     return std::make_unique<SqliteDriver>(NativePath(path + "/" + standardFile));
 }
 
@@ -47,7 +48,8 @@ std::unique_ptr<Driver> makeDriver(const std::string& driverName, const std::str
     const Param user = param(params, "USER NAME");
     const Param password = param(params, "PASSWORD");
     if (aliasName == firebirdAlias)
-        return std::make_unique<FirebirdDriver>(param(params, "SERVER NAME").value, user.value, password.value);
+        return std::make_unique<FirebirdDriver>(param(params, "SERVER NAME").value, user.value,
+                                                password.value);
     if (!aliasName.empty())
         return std::make_unique<OdbcDriver>(aliasName, user.value, password.present, password.value);
     if (UpperName(driverName) == "STANDARD") return standardDriver(params);
@@ -63,7 +65,7 @@ std::string withoutSecret(std::string message, const std::string& secret)
     return message;
 }
 
-}  // namespace
+} // namespace
 
 TDatabase::TDatabase()
 {

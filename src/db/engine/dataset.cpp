@@ -45,7 +45,8 @@ void TDataSet::Close()
 
 void TDataSet::requireActive(const char* operation) const
 {
-    if (!active_) throw EDatabaseError(std::string("Cannot perform this operation on a closed dataset: ") + operation);
+    if (!active_)
+        throw EDatabaseError(std::string("Cannot perform this operation on a closed dataset: ") + operation);
 }
 
 void TDataSet::ensureRows()
@@ -70,7 +71,8 @@ void TDataSet::Next()
 
 TField* TDataSet::Fields(int index) const
 {
-    if (index < 0 || index >= FieldCount()) throw EDatabaseError("Field index out of range: " + std::to_string(index));
+    if (index < 0 || index >= FieldCount())
+        throw EDatabaseError("Field index out of range: " + std::to_string(index));
     return fields_[index].get();
 }
 

@@ -46,7 +46,7 @@ protected:
     void requireActive(const char* operation) const;
 
     bool inserting_ = false;
-    std::vector<Value> buffer_;  // the row being inserted
+    std::vector<Value> buffer_; // the row being inserted
     std::vector<bool> assigned_;
 
 private:

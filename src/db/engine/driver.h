@@ -11,7 +11,7 @@
 #include "db/engine/value.h"
 
 struct ResultSet {
-    std::vector<std::string> columns;  // as the database reports them
+    std::vector<std::string> columns; // as the database reports them
     std::vector<std::vector<Value>> rows;
 };
 

@@ -13,7 +13,8 @@ std::string connectionValue(const std::string& value)
 {
     if (value.find_first_of(" '\"") == std::string::npos && !value.empty()) return value;
     std::string quoted = "'";
-    for (const char c : value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    for (const char c : value)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
     return quoted + "'";
 }
 
@@ -21,7 +22,8 @@ std::string connectionValue(const std::string& value)
 std::string literal(const std::string& value)
 {
     std::string quoted = "'";
-    for (const char c : value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    for (const char c : value)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
     return quoted + "'";
 }
 
@@ -30,18 +32,19 @@ std::string statusMessage(const ISC_STATUS* status)
     std::string message;
     char line[512];
     const ISC_STATUS* vector = status;
-    while (fb_interpret(line, sizeof line, &vector) > 0) message += (message.empty() ? "" : "\n") + std::string(line);
+    while (fb_interpret(line, sizeof line, &vector) > 0)
+        message += (message.empty() ? "" : "\n") + std::string(line);
     return message;
 }
 
-}  // namespace
+} // namespace
 
 void FirebirdDriver::CreateDatabase(const std::string& serverName, const std::string& user,
                                     const std::string& password)
 {
     constexpr unsigned short dialect = 3;
-    const std::string sql = "CREATE DATABASE " + literal(serverName) + " USER " + literal(user) + " PASSWORD " +
-                            literal(password) + " DEFAULT CHARACTER SET WIN1252";
+    const std::string sql = "CREATE DATABASE " + literal(serverName) + " USER " + literal(user) +
+                            " PASSWORD " + literal(password) + " DEFAULT CHARACTER SET WIN1252";
     ISC_STATUS_ARRAY status = {};
     isc_db_handle database = 0;
     isc_tr_handle transaction = 0;
@@ -53,9 +56,9 @@ void FirebirdDriver::CreateDatabase(const std::string& serverName, const std::st
 FirebirdDriver::FirebirdDriver(const std::string& serverName, const std::string& user,
                                const std::string& password)
 {
-    open(*soci::factory_firebird(), "service=" + connectionValue(serverName) + " user=" +
-                                        connectionValue(user) + " password=" + connectionValue(password) +
-                                        " charset=WIN1252");
+    open(*soci::factory_firebird(), "service=" + connectionValue(serverName) +
+                                        " user=" + connectionValue(user) +
+                                        " password=" + connectionValue(password) + " charset=WIN1252");
 }
 
 std::vector<std::string> FirebirdDriver::tableNames()

@@ -35,8 +35,10 @@ int authorize(void* driver, int action, const char*, const char*, const char*, c
     case SQLITE_SELECT:
     case SQLITE_READ:
     case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE: return SQLITE_OK;
-    default: return SQLITE_DENY;
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
     }
 }
 
@@ -62,7 +64,8 @@ std::set<std::string> identifiers(const std::string& sql)
             word += c;
             continue;
         }
-        if (!word.empty() && !std::isdigit(static_cast<unsigned char>(word[0]))) words.insert(UpperName(word));
+        if (!word.empty() && !std::isdigit(static_cast<unsigned char>(word[0])))
+            words.insert(UpperName(word));
         word.clear();
     }
     return words;
@@ -71,7 +74,8 @@ std::set<std::string> identifiers(const std::string& sql)
 std::string quoted(const std::string& name)
 {
     std::string text = "\"";
-    for (const char c : name) text += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (const char c : name)
+        text += c == '"' ? std::string("\"\"") : std::string(1, c);
     return text + "\"";
 }
 
@@ -80,14 +84,17 @@ std::string columnType(char type)
     switch (type) {
     case pxfShort:
     case pxfLong:
-    case pxfAutoInc: return "INTEGER";
+    case pxfAutoInc:
+        return "INTEGER";
     case pxfNumber:
-    case pxfCurrency: return "REAL";
-    default: return "TEXT";
+    case pxfCurrency:
+        return "REAL";
+    default:
+        return "TEXT";
     }
 }
 
-}  // namespace
+} // namespace
 
 LocalDriver::LocalDriver() : memory_(std::make_unique<SqliteDriver>(":memory:"))
 {
@@ -110,7 +117,8 @@ void LocalDriver::load(const std::string& table, const std::string& file)
         memory_->execute("DROP TABLE IF EXISTS " + quoted(table));
         memory_->execute("CREATE TABLE " + quoted(table) + " (" + definition + ")");
         memory_->startTransaction();
-        for (const auto& row : data.rows) memory_->insert(quoted(table), columns, row);
+        for (const auto& row : data.rows)
+            memory_->insert(quoted(table), columns, row);
         memory_->commit();
     } catch (...) {
         loading_ = false;
@@ -145,7 +153,8 @@ void LocalDriver::loadTablesNamedIn(const std::string& sql)
             continue;
         }
         std::error_code ec;
-        Loaded current{file->second.string(), fs::file_size(file->second, ec), fs::last_write_time(file->second, ec)};
+        Loaded current{file->second.string(), fs::file_size(file->second, ec),
+                       fs::last_write_time(file->second, ec)};
         auto& known = loaded_[word];
         if (known && *known == current) continue;
         known.reset();
@@ -169,7 +178,8 @@ ResultSet LocalDriver::query(const std::string& sql)
 std::vector<std::string> LocalDriver::tableNames()
 {
     std::vector<std::string> names;
-    for (const auto& [key, path] : tableFiles()) names.push_back(Utf8ToWin1252(path.stem().string()));
+    for (const auto& [key, path] : tableFiles())
+        names.push_back(Utf8ToWin1252(path.stem().string()));
     return names;
 }
 

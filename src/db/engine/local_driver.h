@@ -38,6 +38,6 @@ private:
     void forget(const std::string& table);
 
     std::unique_ptr<SqliteDriver> memory_;
-    std::map<std::string, std::unique_ptr<Loaded>> loaded_;  // by upper-case table name
+    std::map<std::string, std::unique_ptr<Loaded>> loaded_; // by upper-case table name
     bool loading_ = false;
 };

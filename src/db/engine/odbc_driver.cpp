@@ -16,7 +16,8 @@ constexpr SQLULEN loginTimeoutSeconds = 5;
 std::string braced(const std::string& value)
 {
     std::string text = "{";
-    for (const char c : value) text += c == '}' ? std::string("}}") : std::string(1, c);
+    for (const char c : value)
+        text += c == '}' ? std::string("}}") : std::string(1, c);
     return text + "}";
 }
 
@@ -70,7 +71,7 @@ std::string column(SQLHSTMT statement, SQLUSMALLINT number)
     return length == SQL_NULL_DATA ? "" : reinterpret_cast<char*>(text);
 }
 
-}  // namespace
+} // namespace
 
 OdbcDriver::OdbcDriver(const std::string& dataSource, const std::string& user, bool hasPassword,
                        const std::string& password)

@@ -78,7 +78,8 @@ std::string timeText(long milliseconds)
 {
     const long seconds = milliseconds / 1000;
     char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    std::snprintf(buffer, sizeof buffer, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
     return buffer;
 }
 
@@ -135,11 +136,12 @@ Value readField(Document& doc, const pxfield_t& field, char* data, int codePage)
     case pxfLogical:
         PX_get_data_byte(doc.px, data, field.px_flen, &byte);
         return Value::ofText(byte ? "True" : "False");
-    default: return Value::null();
+    default:
+        return Value::null();
     }
 }
 
-}  // namespace
+} // namespace
 
 ParadoxTable ReadParadoxTable(const std::string& path)
 {
@@ -155,7 +157,8 @@ ParadoxTable ReadParadoxTable(const std::string& path)
     ParadoxTable table;
     table.keyFields = doc.px->px_head->px_primarykeyfields;
     for (int i = 0; i < count; ++i)
-        table.fields.push_back({toWin1252(fields[i].px_fname, codePage), fields[i].px_ftype, fields[i].px_flen});
+        table.fields.push_back(
+            {toWin1252(fields[i].px_fname, codePage), fields[i].px_ftype, fields[i].px_flen});
 
     std::vector<char> record(PX_get_recordsize(doc.px));
     const int records = PX_get_num_records(doc.px);
@@ -179,13 +182,18 @@ namespace {
 int fieldBytes(char type, int size)
 {
     switch (type) {
-    case pxfAlpha: return size;
-    case pxfShort: return 2;
-    case pxfLogical: return 1;
+    case pxfAlpha:
+        return size;
+    case pxfShort:
+        return 2;
+    case pxfLogical:
+        return 1;
     case pxfNumber:
     case pxfCurrency:
-    case pxfTimestamp: return 8;
-    default: return 4;
+    case pxfTimestamp:
+        return 8;
+    default:
+        return 4;
     }
 }
 
@@ -224,21 +232,32 @@ long daysOf(const ParadoxField& field, const Value& value)
 
 void putField(pxdoc_t* px, const ParadoxField& field, char* data, const Value& value)
 {
-    if (value.isNull()) return;  // a null field is all zero bytes
+    if (value.isNull()) return; // a null field is all zero bytes
     switch (field.type) {
     case pxfAlpha: {
-        std::string text = value.asString().substr(0, field.size);  // a longer text would overrun the record
+        std::string text = value.asString().substr(0, field.size); // a longer text would overrun the record
         PX_put_data_alpha(px, data, field.size, text.data());
         return;
     }
-    case pxfShort: PX_put_data_short(px, data, 2, static_cast<short>(numberOf(field, value))); return;
+    case pxfShort:
+        PX_put_data_short(px, data, 2, static_cast<short>(numberOf(field, value)));
+        return;
     case pxfLong:
-    case pxfAutoInc: PX_put_data_long(px, data, 4, static_cast<int>(numberOf(field, value))); return;
+    case pxfAutoInc:
+        PX_put_data_long(px, data, 4, static_cast<int>(numberOf(field, value)));
+        return;
     case pxfNumber:
-    case pxfCurrency: PX_put_data_double(px, data, 8, numberOf(field, value)); return;
-    case pxfDate: PX_put_data_long(px, data, 4, static_cast<int>(daysOf(field, value))); return;
-    case pxfLogical: PX_put_data_byte(px, data, 1, logicalOf(field, value) ? 1 : 0); return;
-    default: throw EDatabaseError("Field type not supported for writing: " + field.name);
+    case pxfCurrency:
+        PX_put_data_double(px, data, 8, numberOf(field, value));
+        return;
+    case pxfDate:
+        PX_put_data_long(px, data, 4, static_cast<int>(daysOf(field, value)));
+        return;
+    case pxfLogical:
+        PX_put_data_byte(px, data, 1, logicalOf(field, value) ? 1 : 0);
+        return;
+    default:
+        throw EDatabaseError("Field type not supported for writing: " + field.name);
     }
 }
 
@@ -299,14 +318,16 @@ void writeRecords(Document& doc, const std::vector<ParadoxField>& fields,
             putField(doc.px, fields[i], record.data() + offset, rows[r][i]);
             offset += fieldBytes(fields[i].type, fields[i].size);
         }
-        if (PX_put_record(doc.px, record.data()) < 0) doc.fail("Cannot write record " + std::to_string(r + 1));
+        if (PX_put_record(doc.px, record.data()) < 0)
+            doc.fail("Cannot write record " + std::to_string(r + 1));
     }
 }
 
 void writeFile(const std::string& file, const std::string& tableName, const std::vector<ParadoxField>& fields,
                int keyFields, const std::vector<std::vector<Value>>& rows)
 {
-    const File out(std::fopen(NativePath(file).c_str(), "wb"));
+    // pxlib reads blocks back while filling them: the file must be readable too.
+    const File out(std::fopen(NativePath(file).c_str(), "w+b"));
     if (!out) throw EDatabaseError("Cannot create " + file);
     Document doc;
     const int type = keyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
@@ -325,7 +346,7 @@ void writeIndex(const std::string& dataFile, const std::string& indexFile,
                 const std::vector<ParadoxField>& fields, int keyFields)
 {
     const File data(std::fopen(NativePath(dataFile).c_str(), "rb"));
-    const File index(std::fopen(NativePath(indexFile).c_str(), "wb"));
+    const File index(std::fopen(NativePath(indexFile).c_str(), "w+b"));
     if (!data || !index) throw EDatabaseError("Cannot create " + indexFile);
     Document table;
     if (PX_open_fp(table.px, data.get()) < 0) table.fail("Cannot read " + dataFile);
@@ -338,7 +359,7 @@ void writeIndex(const std::string& dataFile, const std::string& indexFile,
     if (PX_write_primary_index(table.px, pindex.px) < 0) pindex.fail("Cannot write " + indexFile);
 }
 
-}  // namespace
+} // namespace
 
 void WriteParadoxTable(const std::string& path, const std::vector<ParadoxField>& fields, int keyFields,
                        std::vector<std::vector<Value>> rows)
@@ -409,17 +430,39 @@ std::string FieldDeclaration(const ParadoxField& field, bool key)
 {
     std::string type;
     switch (field.type) {
-    case pxfAlpha: type = "A" + std::to_string(field.size); break;
-    case pxfNumber: type = "N"; break;
-    case pxfCurrency: type = "$"; break;
-    case pxfShort: type = "S"; break;
-    case pxfLong: type = "I"; break;
-    case pxfDate: type = "D"; break;
-    case pxfLogical: type = "L"; break;
-    case pxfAutoInc: type = "+"; break;
-    case pxfTime: type = "T"; break;
-    case pxfTimestamp: type = "@"; break;
-    default: type = "?"; break;
+    case pxfAlpha:
+        type = "A" + std::to_string(field.size);
+        break;
+    case pxfNumber:
+        type = "N";
+        break;
+    case pxfCurrency:
+        type = "$";
+        break;
+    case pxfShort:
+        type = "S";
+        break;
+    case pxfLong:
+        type = "I";
+        break;
+    case pxfDate:
+        type = "D";
+        break;
+    case pxfLogical:
+        type = "L";
+        break;
+    case pxfAutoInc:
+        type = "+";
+        break;
+    case pxfTime:
+        type = "T";
+        break;
+    case pxfTimestamp:
+        type = "@";
+        break;
+    default:
+        type = "?";
+        break;
     }
     return field.name + ":" + type + (key ? "*" : "");
 }
@@ -439,7 +482,8 @@ void WriteParadoxTableFromText(const std::string& path, const std::vector<std::s
     std::vector<std::vector<Value>> values;
     for (const auto& row : rows) {
         std::vector<Value> cells;
-        for (const auto& cell : row) cells.push_back(cell.empty() ? Value::null() : Value::ofText(cell));
+        for (const auto& cell : row)
+            cells.push_back(cell.empty() ? Value::null() : Value::ofText(cell));
         values.push_back(std::move(cells));
     }
     WriteParadoxTable(path, fields, keyFields, std::move(values));

@@ -12,13 +12,13 @@
 
 struct ParadoxField {
     std::string name;
-    char type = 0;  // a pxlib field type (pxfAlpha, pxfNumber, ...)
-    int size = 0;   // bytes in the record; the length of an alpha field
+    char type = 0; // a pxlib field type (pxfAlpha, pxfNumber, ...)
+    int size = 0;  // bytes in the record; the length of an alpha field
 };
 
 struct ParadoxTable {
     std::vector<ParadoxField> fields;
-    int keyFields = 0;  // the first keyFields fields form the primary key
+    int keyFields = 0; // the first keyFields fields form the primary key
     std::vector<std::vector<Value>> rows;
 };
 

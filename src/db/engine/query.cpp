@@ -18,7 +18,8 @@ void TStrings::Add(const std::string& line)
 std::string TStrings::Text() const
 {
     std::string text;
-    for (std::size_t i = 0; i < lines_.size(); ++i) text += (i ? "\r\n" : "") + lines_[i];
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        text += (i ? "\r\n" : "") + lines_[i];
     return text;
 }
 

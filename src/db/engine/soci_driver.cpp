@@ -42,8 +42,9 @@ std::string dateText(const std::tm& t)
 // integer column even when it has no fraction.
 bool integral(const Value& value)
 {
-    constexpr double limit = 9007199254740992.0;  // 2^53: every whole double below is exact
-    return value.kind == Value::Kind::Number && value.number == static_cast<double>(static_cast<long long>(value.number)) &&
+    constexpr double limit = 9007199254740992.0; // 2^53: every whole double below is exact
+    return value.kind == Value::Kind::Number &&
+           value.number == static_cast<double>(static_cast<long long>(value.number)) &&
            value.number > -limit && value.number < limit;
 }
 
@@ -62,13 +63,12 @@ std::string insertKey(const std::string& table, const std::vector<std::string>& 
     return key;
 }
 
-}  // namespace
+} // namespace
 
 SociDriver::SociDriver() = default;
 SociDriver::~SociDriver() = default;
 
-template <class Work>
-auto SociDriver::guarded(Work&& work) -> decltype(work())
+template <class Work> auto SociDriver::guarded(Work&& work) -> decltype(work())
 {
     try {
         return work();
@@ -104,7 +104,7 @@ void SociDriver::open(const soci::backend_factory& backend, const std::string& c
 
 void SociDriver::execute(const std::string& sql)
 {
-    insert_.reset();  // a changed table must not meet a statement prepared for the old one
+    insert_.reset(); // a changed table must not meet a statement prepared for the old one
     guarded([&] {
         session() << toDriver(sql);
         if (!inTransaction_) statementDone();
@@ -116,14 +116,20 @@ Value SociDriver::cell(const soci::row& row, std::size_t column) const
     if (row.get_indicator(column) == soci::i_null) return Value::null();
     switch (row.get_properties(column).get_data_type()) {
     case soci::dt_string:
-    case soci::dt_xml: return Value::ofText(fromDriver(row.get<std::string>(column)));
-    case soci::dt_double: return Value::ofNumber(row.get<double>(column));
-    case soci::dt_integer: return Value::ofNumber(row.get<int>(column));
-    case soci::dt_long_long: return Value::ofNumber(static_cast<double>(row.get<long long>(column)));
+    case soci::dt_xml:
+        return Value::ofText(fromDriver(row.get<std::string>(column)));
+    case soci::dt_double:
+        return Value::ofNumber(row.get<double>(column));
+    case soci::dt_integer:
+        return Value::ofNumber(row.get<int>(column));
+    case soci::dt_long_long:
+        return Value::ofNumber(static_cast<double>(row.get<long long>(column)));
     case soci::dt_unsigned_long_long:
         return Value::ofNumber(static_cast<double>(row.get<unsigned long long>(column)));
-    case soci::dt_date: return Value::ofText(dateText(row.get<std::tm>(column)));
-    case soci::dt_blob: break;
+    case soci::dt_date:
+        return Value::ofText(dateText(row.get<std::tm>(column)));
+    case soci::dt_blob:
+        break;
     }
     return Value::null();
 }
@@ -140,7 +146,8 @@ ResultSet SociDriver::query(const std::string& sql)
         while (more) {
             std::vector<Value> values;
             values.reserve(row.size());
-            for (std::size_t i = 0; i < row.size(); ++i) values.push_back(cell(row, i));
+            for (std::size_t i = 0; i < row.size(); ++i)
+                values.push_back(cell(row, i));
             result.rows.push_back(std::move(values));
             more = statement.fetch();
         }
@@ -183,7 +190,8 @@ SociDriver::PreparedInsert& SociDriver::preparedInsert(const std::string& table,
             prepared->statement->exchange(soci::use(prepared->texts[i], prepared->indicators[i]));
     }
     prepared->statement->alloc();
-    prepared->statement->prepare(toDriver("INSERT INTO " + table + " (" + names + ") VALUES (" + places + ")"));
+    prepared->statement->prepare(
+        toDriver("INSERT INTO " + table + " (" + names + ") VALUES (" + places + ")"));
     prepared->statement->define_and_bind();
     insert_ = std::move(prepared);
     return *insert_;
@@ -214,7 +222,7 @@ void SociDriver::startTransaction()
 {
     if (inTransaction_) throw EDatabaseError("A transaction is already active");
     guarded([&] {
-        statementDone();  // whatever the backend left open is not part of this transaction
+        statementDone(); // whatever the backend left open is not part of this transaction
         session().begin();
     });
     inTransaction_ = true;

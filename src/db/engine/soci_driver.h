@@ -44,8 +44,7 @@ protected:
 
     // Runs work, turning any failure into EDatabaseError with the database's
     // message in Windows-1252.
-    template <class Work>
-    auto guarded(Work&& work) -> decltype(work());
+    template <class Work> auto guarded(Work&& work) -> decltype(work());
     [[noreturn]] void fail(const std::string& message);
 
 private:

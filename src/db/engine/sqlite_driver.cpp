@@ -10,11 +10,12 @@ namespace {
 std::string connectionText(const std::string& file)
 {
     std::string quoted;
-    for (const char c : file) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (const char c : file)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return "db=\"" + quoted + "\" timeout=5";
 }
 
-}  // namespace
+} // namespace
 
 SqliteDriver::SqliteDriver(const std::string& file)
 {
@@ -25,8 +26,9 @@ std::vector<std::string> SqliteDriver::tableNames()
 {
     std::vector<std::string> names;
     for (const auto& row :
-         query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-               "ORDER BY name")
+         query(
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+             "ORDER BY name")
              .rows)
         names.push_back(row[0].asString());
     return names;
@@ -34,7 +36,8 @@ std::vector<std::string> SqliteDriver::tableNames()
 
 sqlite3* SqliteDriver::nativeHandle()
 {
-    return reinterpret_cast<sqlite3*>(static_cast<soci::sqlite3_session_backend*>(session().get_backend())->conn_);
+    return reinterpret_cast<sqlite3*>(
+        static_cast<soci::sqlite3_session_backend*>(session().get_backend())->conn_);
 }
 
 std::string SqliteDriver::toDriver(const std::string& text) const

@@ -15,15 +15,17 @@ std::string orderBy(const std::string& indexFieldNames)
             name += c;
             continue;
         }
-        while (!name.empty() && name.back() == ' ') name.pop_back();
-        while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        while (!name.empty() && name.front() == ' ')
+            name.erase(0, 1);
         if (!name.empty()) list += (list.empty() ? "" : ", ") + name;
         name.clear();
     }
     return list;
 }
 
-}  // namespace
+} // namespace
 
 void TTable::Open()
 {
@@ -64,7 +66,7 @@ void TTable::Post()
     }
     inserting_ = false;
     Session().DriverFor(DatabaseName).insert(TableName, columns, values);
-    forgetRows();  // the stored row joins the rows the next read sees
+    forgetRows(); // the stored row joins the rows the next read sees
 }
 
 void TTable::Cancel()

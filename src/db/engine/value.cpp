@@ -16,9 +16,12 @@ std::string FormatNumber(double value)
 std::string Value::asString() const
 {
     switch (kind) {
-    case Kind::Null: return "";
-    case Kind::Text: return text;
-    case Kind::Number: return FormatNumber(number);
+    case Kind::Null:
+        return "";
+    case Kind::Text:
+        return text;
+    case Kind::Number:
+        return FormatNumber(number);
     }
     return "";
 }
@@ -31,7 +34,8 @@ double Value::asFloat() const
     char* end = nullptr;
     errno = 0;
     const double result = std::strtod(begin, &end);
-    while (end && (*end == ' ')) ++end;
+    while (end && (*end == ' '))
+        ++end;
     if (end == begin || *end != '\0' || errno == ERANGE)
         throw EDatabaseError("'" + text + "' is not a valid floating point value");
     return result;

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "db/engine/database.h"
 #include "db/engine/query.h"
@@ -73,7 +72,7 @@ TEST(Connection, FirebirdRefusalNeverShowsThePassword)
 TEST(Connection, UnknownOdbcSourceIsAnError)
 {
     ScratchDir dir;
-    UseTestOdbcSource(dir.path(), "AtvTest", dir.path("odbc.sqlite3"));
+    AddSqliteOdbcSource(dir.path("odbc.sqlite3"));
     TDatabase database;
     database.setAliasName("NoSuchSource");
     database.Params = {"USER NAME=sa", "password=segredo"};
@@ -96,18 +95,15 @@ TEST(Connection, SilentServerTimesOut)
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
 
-    ScratchDir dir;
-    std::ofstream(dir.path("odbcinst.ini")) << "[FreeTDS]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so\n";
-    std::ofstream(dir.path("odbc.ini")) << "[Silent]\nDriver=FreeTDS\nServer=127.0.0.1\nPort="
-                                        << ntohs(address.sin_port) << "\nTDS_Version=7.3\n";
-    ::setenv("ODBCSYSINI", dir.path().c_str(), 1);
-    ::setenv("ODBCINI", dir.path("odbc.ini").c_str(), 1);
+    const std::string silent = AddTestOdbcSource(
+        "Driver=FreeTDS\nServer=127.0.0.1\nPort=" + std::to_string(ntohs(address.sin_port)) +
+        "\nTDS_Version=7.3\n");
     TDatabase database;
-    database.setAliasName("Silent");
+    database.setAliasName(silent);
     database.Params = {"USER NAME=sa"};
     const std::string message = connectError(database);
     EXPECT_NE(message.find("Timeout"), std::string::npos) << message;
     ::close(listener);
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,8 @@ protected:
     {
         TQuery query;
         query.DatabaseName = "Confeccao";
-        for (const auto& line : lines) query.SQL.Add(line);
+        for (const auto& line : lines)
+            query.SQL.Add(line);
         query.ExecSQL();
     }
 
@@ -36,13 +37,15 @@ protected:
     std::vector<std::string> column(const std::string& sql, const std::string& name)
     {
         std::vector<std::string> values;
-        for (TQuery& q = open(sql); !q.Eof(); q.Next()) values.push_back(q.FieldByName(name).AsString());
+        for (TQuery& q = open(sql); !q.Eof(); q.Next())
+            values.push_back(q.FieldByName(name).AsString());
         return values;
     }
 
     void createCadIcms()
     {
-        run({"CREATE TABLE Cad_ICMS (UF Varchar(2), Chave Integer, Aliquota1 Float, PRIMARY KEY(UF, Chave))"});
+        run({"CREATE TABLE Cad_ICMS (UF Varchar(2), Chave Integer, Aliquota1 Float, PRIMARY KEY(UF, "
+             "Chave))"});
     }
 
     EngineConnection connection_;
@@ -62,7 +65,8 @@ TEST_P(DriverTest, CreatesWithCompositeKeyAddsColumnsAndProbesThem)
     probe.TableName = "Cad_ICMS";
     probe.Open();
     std::vector<std::string> names;
-    for (int i = 0; i < probe.FieldCount(); ++i) names.push_back(UpperName(probe.Fields(i)->FieldName));
+    for (int i = 0; i < probe.FieldCount(); ++i)
+        names.push_back(UpperName(probe.Fields(i)->FieldName));
     EXPECT_EQ(names, (std::vector<std::string>{"UF", "CHAVE", "ALIQUOTA1", "DESCRICAO"}));
     probe.Close();
 
@@ -116,10 +120,14 @@ TEST_P(DriverTest, Windows1252TextRoundTrips)
     run({"CREATE TABLE Municipios (Codigo Varchar(7), Cidade Varchar(50), PRIMARY KEY(Codigo))"});
     const std::string cidade = "S\xE3o Jos\xE9 do Cedro \xC7\xE1";
     run({"INSERT INTO Municipios(Codigo, Cidade) VALUES('1', '" + cidade + "')"});
-    run({"INSERT INTO Municipios(Codigo, Cidade) VALUES('2', 'Sa\xED" "da')"});
+    run({"INSERT INTO Municipios(Codigo, Cidade) VALUES('2', 'Sa\xED"
+         "da')"});
     EXPECT_EQ(column("SELECT Cidade FROM Municipios ORDER BY Codigo", "Cidade"),
-              (std::vector<std::string>{cidade, "Sa\xED" "da"}));
-    EXPECT_EQ(column("SELECT Codigo FROM Municipios WHERE Cidade = 'Sa\xED" "da'", "Codigo"),
+              (std::vector<std::string>{cidade, "Sa\xED"
+                                                "da"}));
+    EXPECT_EQ(column("SELECT Codigo FROM Municipios WHERE Cidade = 'Sa\xED"
+                     "da'",
+                     "Codigo"),
               (std::vector<std::string>{"2"}));
 }
 
@@ -158,7 +166,7 @@ TEST_P(DriverTest, EmptyTableThenInsertPostReadsBackInIndexOrder)
     }
     target.Insert();
     target.FieldByName("NCM").setAsString("00000000");
-    target.Post();  // Transparencia left null
+    target.Post(); // Transparencia left null
     target.Close();
 
     target.Open();
@@ -168,12 +176,13 @@ TEST_P(DriverTest, EmptyTableThenInsertPostReadsBackInIndexOrder)
         ncms.push_back(target.FieldByName("NCM").AsString());
         rates.push_back(target.FieldByName("Transparencia").AsFloat());
     }
-    EXPECT_EQ(ncms, (std::vector<std::string>{"00000000", "01012100", "10063021", "22030000", "2204A\xE7\xE3o"}));
+    EXPECT_EQ(ncms,
+              (std::vector<std::string>{"00000000", "01012100", "10063021", "22030000", "2204A\xE7\xE3o"}));
     EXPECT_EQ(rates, (std::vector<double>{0, 12.25, 0, 31.5, 7}));
 
     target.Insert();
     target.FieldByName("NCM").setAsString("22030000");
-    EXPECT_THROW(target.Post(), EDatabaseError);  // duplicate key
+    EXPECT_THROW(target.Post(), EDatabaseError); // duplicate key
 }
 
 TEST_P(DriverTest, TableNamesWithoutSystemTables)
@@ -185,7 +194,7 @@ TEST_P(DriverTest, TableNamesWithoutSystemTables)
     std::vector<std::string> expected = {"CAD_PRODUTOS", "VENDAS"};
     for (auto& name : names) {
         if (GetParam() == EngineKind::MSSQL) {
-            EXPECT_EQ(name.substr(0, 4), "dbo.");  // the owner prefix the schema check cuts off
+            EXPECT_EQ(name.substr(0, 4), "dbo."); // the owner prefix the schema check cuts off
             name = name.substr(4);
         }
         name = UpperName(name);
@@ -224,4 +233,4 @@ INSTANTIATE_TEST_SUITE_P(Drivers, DriverTest,
                          ::testing::Values(EngineKind::Standard, EngineKind::Interbase, EngineKind::MSSQL),
                          [](const auto& info) { return KindName(info.param); });
 
-}  // namespace
+} // namespace

@@ -8,19 +8,35 @@
 std::string KindName(EngineKind kind)
 {
     switch (kind) {
-    case EngineKind::Standard: return "Standard";
-    case EngineKind::Interbase: return "Interbase";
-    case EngineKind::MSSQL: return "MSSQL";
+    case EngineKind::Standard:
+        return "Standard";
+    case EngineKind::Interbase:
+        return "Interbase";
+    case EngineKind::MSSQL:
+        return "MSSQL";
     }
     return "";
 }
 
-void UseTestOdbcSource(const std::string& dir, const std::string& dsn, const std::string& database)
+std::string AddTestOdbcSource(const std::string& lines)
 {
-    std::ofstream(dir + "/odbcinst.ini") << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
-    std::ofstream(dir + "/odbc.ini") << "[" << dsn << "]\nDriver=SQLite3\nDatabase=" << database << "\n";
-    ::setenv("ODBCSYSINI", dir.c_str(), 1);
-    ::setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
+    static const ScratchDir dir;
+    static int sources = 0;
+    if (sources == 0) {
+        std::ofstream(dir.path("odbcinst.ini"))
+            << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
+            << "[FreeTDS]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so\n";
+        ::setenv("ODBCSYSINI", dir.path().c_str(), 1);
+        ::setenv("ODBCINI", dir.path("odbc.ini").c_str(), 1);
+    }
+    const std::string name = "AtvTest" + std::to_string(++sources);
+    std::ofstream(dir.path("odbc.ini"), std::ios::app) << "[" << name << "]\n" << lines;
+    return name;
+}
+
+std::string AddSqliteOdbcSource(const std::string& database)
+{
+    return AddTestOdbcSource("Driver=SQLite3\nDatabase=" + database + "\n");
 }
 
 EngineConnection::EngineConnection(EngineKind kind)
@@ -29,10 +45,11 @@ EngineConnection::EngineConnection(EngineKind kind)
     case EngineKind::Standard:
         database_.Params = {"PATH=" + scratch_.path(), "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"};
         break;
-    case EngineKind::Interbase: SetUpFirebirdConnection(database_, CreateFirebirdTestDatabase()); break;
+    case EngineKind::Interbase:
+        SetUpFirebirdConnection(database_, CreateFirebirdTestDatabase());
+        break;
     case EngineKind::MSSQL:
-        UseTestOdbcSource(scratch_.path(), "AtvTest", scratch_.path("odbc.sqlite3"));
-        database_.setAliasName("AtvTest");
+        database_.setAliasName(AddSqliteOdbcSource(scratch_.path("odbc.sqlite3")));
         database_.Params = {"USER NAME=sa"};
         break;
     }

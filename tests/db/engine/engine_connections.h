@@ -26,6 +26,10 @@ private:
     TDatabase database_;
 };
 
-// Writes odbcinst.ini and odbc.ini into dir with the data source dsn on the
-// SQLite file database, and points unixODBC at them.
-void UseTestOdbcSource(const std::string& dir, const std::string& dsn, const std::string& database);
+// Adds a data source to the test binary's own odbc.ini and returns its name.
+// unixODBC reads the places of its ini files once per process, so one
+// folder serves the whole binary (drivers "SQLite3" and "FreeTDS"), and
+// every data source gets a name of its own. lines: the section's body.
+std::string AddTestOdbcSource(const std::string& lines);
+// A data source on the SQLite file database.
+std::string AddSqliteOdbcSource(const std::string& database);

@@ -31,7 +31,8 @@ protected:
         query.SQL.Add(sql);
         query.Open();
         std::vector<std::string> values;
-        for (; !query.Eof(); query.Next()) values.push_back(query.FieldByName(name).AsString());
+        for (; !query.Eof(); query.Next())
+            values.push_back(query.FieldByName(name).AsString());
         return values;
     }
 
@@ -49,12 +50,13 @@ TEST_F(LocalTablesTest, CatalogueQueries)
 
 TEST_F(LocalTablesTest, FieldTypesNullsAndAccentsInKeyOrder)
 {
-    WriteParadoxFixture(scratch_.path("MunicipiosIBGE.db"),
-                        {"IBGECidade:A7*", "Cidade:A50", "Aliquota:N", "Fundacao:D", "Capital:L", "Habitantes:I"},
-                        {{"3550308", "S\xE3o Paulo", "18", "1554-01-25", "T", "11451245"},
-                         {"2611606", "Recife", "", "", "F", ""},
-                         {"1100015", "Alta Floresta D'Oeste", "17.5", "1986-05-13", "", "22516"},
-                         {"2927408", "Salvador", "0", "1549-03-29", "T", "0"}});
+    WriteParadoxFixture(
+        scratch_.path("MunicipiosIBGE.db"),
+        {"IBGECidade:A7*", "Cidade:A50", "Aliquota:N", "Fundacao:D", "Capital:L", "Habitantes:I"},
+        {{"3550308", "S\xE3o Paulo", "18", "1554-01-25", "T", "11451245"},
+         {"2611606", "Recife", "", "", "F", ""},
+         {"1100015", "Alta Floresta D'Oeste", "17.5", "1986-05-13", "", "22516"},
+         {"2927408", "Salvador", "0", "1549-03-29", "T", "0"}});
     TTable source;
     source.TableName = "MunicipiosIBGE";
     source.IndexFieldNames = "IBGECidade";
@@ -62,7 +64,8 @@ TEST_F(LocalTablesTest, FieldTypesNullsAndAccentsInKeyOrder)
     EXPECT_EQ(source.FieldCount(), 6);
     EXPECT_EQ(source.FieldName(1), "Cidade");
     std::vector<std::string> order;
-    for (; !source.Eof(); source.Next()) order.push_back(source.FieldByName("ibgecidade").AsString());
+    for (; !source.Eof(); source.Next())
+        order.push_back(source.FieldByName("ibgecidade").AsString());
     EXPECT_EQ(order, (std::vector<std::string>{"1100015", "2611606", "2927408", "3550308"}));
     source.Close();
 
@@ -90,6 +93,24 @@ TEST_F(LocalTablesTest, FieldTypesNullsAndAccentsInKeyOrder)
     q.Open();
     EXPECT_FALSE(q.FieldByName("Aliquota").IsNull());
     EXPECT_FALSE(q.FieldByName("Habitantes").IsNull());
+}
+
+// A table of many data blocks: each block is read back while it fills.
+TEST_F(LocalTablesTest, TablesOfManyBlocksKeepEveryRow)
+{
+    for (const bool keyed : {false, true}) {
+        std::vector<std::vector<std::string>> rows;
+        for (int i = 999; i >= 0; --i)
+            rows.push_back({std::to_string(1000000 + i), "Cidade " + std::to_string(i)});
+        WriteParadoxFixture(scratch_.path("MunicipiosIBGE.db"),
+                            {keyed ? "IBGECidade:A7*" : "IBGECidade:A7", "Cidade:A50"}, rows);
+        const auto codes = column("SELECT IBGECidade FROM MunicipiosIBGE ORDER BY IBGECidade", "IBGECidade");
+        ASSERT_EQ(codes.size(), 1000u) << keyed;
+        EXPECT_EQ(codes.front(), "1000000");
+        EXPECT_EQ(codes.back(), "1000999");
+        EXPECT_EQ(column("SELECT COUNT(*) N FROM MunicipiosIBGE WHERE Cidade IS NULL", "N"),
+                  (std::vector<std::string>{"0"}));
+    }
 }
 
 TEST_F(LocalTablesTest, MissingTablesAndWritesAreErrors)
@@ -128,4 +149,4 @@ TEST_F(LocalTablesTest, ReplacedOrRemovedFilesAreSeen)
     EXPECT_THROW(q.Open(), EDatabaseError);
 }
 
-}  // namespace
+} // namespace

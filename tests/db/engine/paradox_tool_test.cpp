@@ -23,7 +23,8 @@ ToolRun atv(const std::string& arguments)
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
     const int status = ::pclose(pipe);
     return {WEXITSTATUS(status), out};
 }
@@ -39,7 +40,8 @@ TEST(ParadoxTool, MakeThenDumpRoundTrips)
     // UTF-8 in the CSV; keys sorted by the writer.
     const std::string csv = "NCM:A8*,Transparencia:N,Descricao:A40,Vigencia:D,Ativo:L\n"
                             "22030000,31.5,\"Cerveja, malte\",2024-01-01,T\n"
-                            "01012100,12.25,Cavalos reprodutores \"ra\xC3\xA7" "a\",,F\n"
+                            "01012100,12.25,Cavalos reprodutores \"ra\xC3\xA7"
+                            "a\",,F\n"
                             "10063021,,Arroz \xC3\xA0 granel,2023-12-31,\n";
     write(dir.path("spec.csv"), csv);
     const ToolRun make = atv("paradox-make " + dir.path("Transparencia.db") + " " + dir.path("spec.csv"));
@@ -49,7 +51,8 @@ TEST(ParadoxTool, MakeThenDumpRoundTrips)
     const ToolRun dump = atv("paradox-dump " + dir.path("Transparencia.db"));
     ASSERT_EQ(dump.status, 0) << dump.out;
     EXPECT_EQ(dump.out, "NCM:A8*,Transparencia:N,Descricao:A40,Vigencia:D,Ativo:L\n"
-                        "01012100,12.25,\"Cavalos reprodutores \"\"ra\xC3\xA7" "a\"\"\",,False\n"
+                        "01012100,12.25,\"Cavalos reprodutores \"\"ra\xC3\xA7"
+                        "a\"\"\",,False\n"
                         "10063021,,Arroz \xC3\xA0 granel,2023-12-31,\n"
                         "22030000,31.5,\"Cerveja, malte\",2024-01-01,True\n");
 }
@@ -87,4 +90,4 @@ TEST(ParadoxTool, LongTextIsCutToTheField)
     EXPECT_EQ(atv("paradox-dump " + dir.path("T.db")).out, "UF:A2\nPe\n");
 }
 
-}  // namespace
+} // namespace
