@@ -133,6 +133,7 @@ private:
     std::size_t processedCount_ = 0;
     bool cancel_ = false;
     bool progressEnabled_ = false;
+    std::string lastFolder_; // the folder the previous entry was extracted to
     TEntryReadBuffers buffers_;
 };
 

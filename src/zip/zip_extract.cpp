@@ -61,6 +61,7 @@ void TZipBaseArchiver::select(const std::string& mask, int searchAttr, const std
 void TZipBaseArchiver::processSelected()
 {
     const std::lock_guard<std::mutex> lock(processingLock());
+    lastFolder_.clear();
     processedCount_ = 0;
     cancel_ = false;
     progressEnabled_ = true;
@@ -121,15 +122,21 @@ void TZipBaseArchiver::extractEntry(TDirItem& item, std::string name, const std:
         name = name.substr(name.find_last_of('\\') == std::string::npos ? 0 : name.find_last_of('\\') + 1);
     } else {
         const std::string folder = root + name.substr(0, name.find_last_of('\\') + 1);
-        if (!ForceDirectories(folder))
+        // Entries of one folder follow each other; it need be made only once.
+        if (folder != lastFolder_ && !ForceDirectories(folder))
             throw EZipException(ZipNativeError::CannotCreateDirectory, Name, {folder});
+        lastFolder_ = folder;
     }
     if ((item.header.externalAttributes & faDirectory) || (!item.name.empty() && item.name.back() == '/'))
         return;
 
     std::string target = root + name;
-    if (FileExists(target)) {
-        if (!Options.ReplaceReadOnly && (FileGetAttr(target) & faReadOnly)) return;
+    const int existing = FileGetAttr(target);
+    // A directory in the target's place could never be replaced: fail before any data is read.
+    if (existing >= 0 && (existing & faDirectory))
+        throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});
+    if (existing >= 0) {
+        if (!Options.ReplaceReadOnly && (existing & faReadOnly)) return;
         if (!overwriteConfirmed(item, name, target)) return;
     }
     writeEntry(item, name, target, attributes);
@@ -160,8 +167,6 @@ bool TZipBaseArchiver::overwriteConfirmed(const TDirItem& item, const std::strin
 void TZipBaseArchiver::writeEntry(const TDirItem& item, const std::string& name, const std::string& target,
                                   std::uint32_t attributes)
 {
-    // A directory in the target's place could never be replaced: fail before any data is read.
-    if (DirectoryExists(target)) throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});
     const std::string temp = CreateTempFileBeside(target);
     if (temp.empty()) throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});
     TempFileGuard guard(temp);
