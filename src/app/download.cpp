@@ -122,9 +122,12 @@ void TFAtualizarVersao::Download()
         if (FileExists(programDir + sistema + ".zip")) DeleteFile(programDir + sistema + ".zip");
 
         // The workstation is never left without its program: when the new
-        // one did not arrive, the old one comes back.
-        if (!FileExists(programa) && FileExists(backup)) RestoreBackup(sistema);
-        RenameFile(upperAtoZ(sistema) + ".EXE", programa);
+        // one did not arrive, the old one comes back. Packages made on
+        // Windows may hold the program in capitals, which that platform's
+        // file names don't tell apart from the configured name.
+        const std::string programaMaiusculo = upperAtoZ(sistema) + ".EXE";
+        if (!FileExists(programa) && !FileExists(programaMaiusculo) && FileExists(backup)) RestoreBackup(sistema);
+        RenameFile(programaMaiusculo, programa);
         makeExecutable(programa);
         WinExec(programa, 5);
         ui_.setCursor(TCursor::crDefault);
