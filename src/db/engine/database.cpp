@@ -114,6 +114,12 @@ Driver& TDatabase::driver()
     return *driver_;
 }
 
+std::unique_ptr<Driver> TDatabase::UseDriver(std::unique_ptr<Driver> driver)
+{
+    std::swap(driver, driver_);
+    return driver;
+}
+
 void TDatabase::GetTableNames(std::vector<std::string>& list, bool systemTables)
 {
     list = driver().tableNames();

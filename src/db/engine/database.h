@@ -69,6 +69,11 @@ public:
     // when not connected).
     class Driver& driver();
 
+    // Test hook: from now on the connection works through this driver and
+    // counts as connected; the driver it had (null when not connected) is
+    // handed back, so a test can wrap it.
+    std::unique_ptr<class Driver> UseDriver(std::unique_ptr<class Driver> driver);
+
 private:
     std::string driverName_ = "STANDARD";
     std::string aliasName_;

@@ -9,7 +9,11 @@
 // same table and columns, with the same kinds of values, follow each other:
 // an import of thousands of rows prepares once.
 struct SociDriver::PreparedInsert {
-    std::string key;
+    // What the statement was prepared for: compared in place for every row,
+    // since building a key per row cost a tenth of an import.
+    std::string table;
+    std::vector<std::string> columns;
+    std::string kinds; // bindKind of each value
     std::unique_ptr<soci::statement> statement;
     // Bound by reference: sized once, never resized.
     std::vector<std::string> texts;
@@ -54,13 +58,20 @@ char bindKind(const Value& value)
     return value.kind == Value::Kind::Number ? 'N' : 'T';
 }
 
-std::string insertKey(const std::string& table, const std::vector<std::string>& columns,
-                      const std::vector<Value>& values)
+std::string bindKinds(const std::vector<Value>& values)
 {
-    std::string key = table + "(";
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        key += columns[i] + ":" + bindKind(values[i]) + ",";
-    return key;
+    std::string kinds;
+    for (const Value& value : values)
+        kinds += bindKind(value);
+    return kinds;
+}
+
+bool sameKinds(const std::string& kinds, const std::vector<Value>& values)
+{
+    if (kinds.size() != values.size()) return false;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (kinds[i] != bindKind(values[i])) return false;
+    return true;
 }
 
 } // namespace
@@ -104,7 +115,7 @@ void SociDriver::open(const soci::backend_factory& backend, const std::string& c
 
 void SociDriver::execute(const std::string& sql)
 {
-    insert_.reset(); // a changed table must not meet a statement prepared for the old one
+    inserts_.clear(); // a changed table must not meet a statement prepared for the old one
     guarded([&] {
         session() << toDriver(sql);
         if (!inTransaction_) statementDone();
@@ -165,12 +176,19 @@ SociDriver::PreparedInsert& SociDriver::preparedInsert(const std::string& table,
                                                        const std::vector<std::string>& columns,
                                                        const std::vector<Value>& values)
 {
-    const std::string key = insertKey(table, columns, values);
-    if (insert_ && insert_->key == key) return *insert_;
-    insert_.reset();
+    // Another table or other columns: what was prepared for the last ones
+    // will not serve again.
+    if (!inserts_.empty() && (inserts_.front()->table != table || inserts_.front()->columns != columns))
+        inserts_.clear();
+    for (const auto& prepared : inserts_)
+        if (sameKinds(prepared->kinds, values)) return *prepared;
+    constexpr std::size_t enoughKinds = 8; // rows mixing more kinds than this are rare
+    if (inserts_.size() == enoughKinds) inserts_.clear();
 
     auto prepared = std::make_unique<PreparedInsert>();
-    prepared->key = key;
+    prepared->table = table;
+    prepared->columns = columns;
+    prepared->kinds = bindKinds(values);
     prepared->texts.resize(columns.size());
     prepared->numbers.resize(columns.size());
     prepared->integers.resize(columns.size());
@@ -193,8 +211,8 @@ SociDriver::PreparedInsert& SociDriver::preparedInsert(const std::string& table,
     prepared->statement->prepare(
         toDriver("INSERT INTO " + table + " (" + names + ") VALUES (" + places + ")"));
     prepared->statement->define_and_bind();
-    insert_ = std::move(prepared);
-    return *insert_;
+    inserts_.push_back(std::move(prepared));
+    return *inserts_.back();
 }
 
 void SociDriver::insert(const std::string& table, const std::vector<std::string>& columns,
@@ -211,7 +229,7 @@ void SociDriver::insert(const std::string& table, const std::vector<std::string>
             }
             prepared.statement->execute(true);
         } catch (...) {
-            insert_.reset();
+            inserts_.clear();
             throw;
         }
         if (!inTransaction_) statementDone();
@@ -239,6 +257,6 @@ void SociDriver::rollback()
 {
     if (!inTransaction_) throw EDatabaseError("No transaction is active");
     inTransaction_ = false;
-    insert_.reset();
+    inserts_.clear();
     guarded([&] { session().rollback(); });
 }

@@ -54,6 +54,9 @@ private:
     Value cell(const soci::row& row, std::size_t column) const;
 
     std::unique_ptr<soci::session> session_;
-    std::unique_ptr<PreparedInsert> insert_;
+    // The statements of the latest table and columns, one per combination
+    // of value kinds (a float column may get whole and fractional numbers in
+    // turn, which bind differently).
+    std::vector<std::unique_ptr<PreparedInsert>> inserts_;
     bool inTransaction_ = false;
 };

@@ -10,15 +10,30 @@
 
 namespace {
 
-void CopyRow(TTable& source, TTable& target, const std::vector<TImportField>& fields)
+// A declared field on both tables, looked up once per import rather than
+// by name for every row.
+struct FieldPair {
+    const TImportField& declared;
+    const TField& from;
+    TField& to;
+};
+
+std::vector<FieldPair> PairFields(const TTable& source, TTable& target,
+                                  const std::vector<TImportField>& fields)
 {
-    for (const TImportField& field : fields) {
-        const TField& from = source.FieldByName(field.FieldName);
-        TField& to = target.FieldByName(field.FieldName);
-        if (field.DataType == TImportFieldType::Float)
-            to.setAsFloat(from.AsFloat());
+    std::vector<FieldPair> pairs;
+    for (const TImportField& field : fields)
+        pairs.push_back({field, source.FieldByName(field.FieldName), target.FieldByName(field.FieldName)});
+    return pairs;
+}
+
+void CopyRow(const std::vector<FieldPair>& pairs)
+{
+    for (const FieldPair& pair : pairs) {
+        if (pair.declared.DataType == TImportFieldType::Float)
+            pair.to.setAsFloat(pair.from.AsFloat());
         else
-            to.setAsString(from.AsString().substr(0, field.Size));
+            pair.to.setAsString(pair.from.AsString().substr(0, pair.declared.Size));
     }
 }
 
@@ -35,9 +50,10 @@ void CopyTable(TTable& source, TTable& target, const std::vector<TImportField>& 
     source.Open();
     target.EmptyTable();
     target.Open();
+    const std::vector<FieldPair> pairs = PairFields(source, target, fields);
     while (!source.Eof()) {
         target.Insert();
-        CopyRow(source, target, fields);
+        CopyRow(pairs);
         source.Next();
         target.Post();
     }
@@ -53,7 +69,8 @@ void Import(TSchemaContext& context, TTable& source, TTable& target, const std::
     try {
         InOneTransaction(context.Database1, [&] {
             CopyTable(source, target, fields);
-            for (const std::string& statement : followUps) RunFollowUp(target.DatabaseName, statement);
+            for (const std::string& statement : followUps)
+                RunFollowUp(target.DatabaseName, statement);
         });
     } catch (...) {
         target.Cancel();
@@ -63,11 +80,12 @@ void Import(TSchemaContext& context, TTable& source, TTable& target, const std::
     }
 }
 
-}  // namespace
+} // namespace
 
 void ImportarMunicipiosIBGE(TSchemaContext& context)
 {
-    Import(context, context.Tables.TMunicipiosIBGEParadox, context.Tables.TMunicipiosIBGE, MunicipiosIBGEFields,
+    Import(context, context.Tables.TMunicipiosIBGEParadox, context.Tables.TMunicipiosIBGE,
+           MunicipiosIBGEFields,
            {
                "UPDATE Cad_Empresa SET IBGECidade = (SELECT MAX(IBGECidade) FROM MunicipiosIBGE WHERE "
                "Cad_Empresa.Cidade = MunicipiosIBGE.Cidade AND Cad_Empresa.UF = MunicipiosIBGE.UF)",
@@ -89,5 +107,6 @@ void ImportarTransparencia(TSchemaContext& context)
 
 void ImportarCodigosSefaz(TSchemaContext& context)
 {
-    Import(context, context.Tables.TCodigosSefazParadox, context.Tables.TCodigosSefaz, CodigosSefazFields, {});
+    Import(context, context.Tables.TCodigosSefazParadox, context.Tables.TCodigosSefaz, CodigosSefazFields,
+           {});
 }
