@@ -156,8 +156,10 @@ TEST_P(DriverTest, EmptyTableThenInsertPostReadsBackInIndexOrder)
     target.EmptyTable();
     target.Open();
     EXPECT_TRUE(target.Eof());
+    // Whole and fractional rates in turn: they bind differently, and the
+    // statement prepared for the first kind must serve again after the other.
     const std::vector<std::pair<std::string, double>> rows = {
-        {"22030000", 31.5}, {"01012100", 12.25}, {"10063021", 0}, {"2204A\xE7\xE3o", 7}};
+        {"22030000", 31.5}, {"01012100", 12.25}, {"10063021", 0}, {"2204A\xE7\xE3o", 7}, {"50000000", 2.5}};
     for (const auto& [ncm, rate] : rows) {
         target.Insert();
         target.FieldByName("ncm").setAsString(ncm);
@@ -177,8 +179,9 @@ TEST_P(DriverTest, EmptyTableThenInsertPostReadsBackInIndexOrder)
         rates.push_back(target.FieldByName("Transparencia").AsFloat());
     }
     EXPECT_EQ(ncms,
-              (std::vector<std::string>{"00000000", "01012100", "10063021", "22030000", "2204A\xE7\xE3o"}));
-    EXPECT_EQ(rates, (std::vector<double>{0, 12.25, 0, 31.5, 7}));
+              (std::vector<std::string>{"00000000", "01012100", "10063021", "22030000", "2204A\xE7\xE3o",
+                                        "50000000"}));
+    EXPECT_EQ(rates, (std::vector<double>{0, 12.25, 0, 31.5, 7, 2.5}));
 
     target.Insert();
     target.FieldByName("NCM").setAsString("22030000");
