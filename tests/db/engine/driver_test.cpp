@@ -178,9 +178,8 @@ TEST_P(DriverTest, EmptyTableThenInsertPostReadsBackInIndexOrder)
         ncms.push_back(target.FieldByName("NCM").AsString());
         rates.push_back(target.FieldByName("Transparencia").AsFloat());
     }
-    EXPECT_EQ(ncms,
-              (std::vector<std::string>{"00000000", "01012100", "10063021", "22030000", "2204A\xE7\xE3o",
-                                        "50000000"}));
+    EXPECT_EQ(ncms, (std::vector<std::string>{"00000000", "01012100", "10063021", "22030000",
+                                              "2204A\xE7\xE3o", "50000000"}));
     EXPECT_EQ(rates, (std::vector<double>{0, 12.25, 0, 31.5, 7, 2.5}));
 
     target.Insert();
