@@ -23,6 +23,3 @@ struct Value {
     // EDatabaseError is raised.
     double asFloat() const;
 };
-
-// The general number format of asString.
-std::string FormatNumber(double value);

@@ -1,22 +1,19 @@
 #include "db/schema/number_format.h"
 
-#include <charconv>
 #include <locale>
 #include <optional>
-#include <system_error>
+#include <stdexcept>
+
+#include "platform/number_format.h"
 
 namespace {
-
-// Up to 15 significant digits: the digits a double always carries exactly,
-// so 0.1 stays "0.1" instead of showing its binary rounding.
-constexpr int kSignificantDigits = 15;
 
 char RegionalSeparator()
 {
     try {
         return std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
     } catch (const std::runtime_error&) {
-        return '.';  // no usable regional settings
+        return '.'; // no usable regional settings
     }
 }
 
@@ -26,7 +23,7 @@ std::optional<char>& Separator()
     return separator;
 }
 
-}  // namespace
+} // namespace
 
 char DecimalSeparator()
 {
@@ -34,14 +31,12 @@ char DecimalSeparator()
     return *Separator();
 }
 
-void SetDecimalSeparator(char separator) { Separator() = separator; }
+void SetDecimalSeparator(char separator)
+{
+    Separator() = separator;
+}
 
 std::string FloatToStr(double value)
 {
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, kSignificantDigits);
-    std::string text(buffer, result.ptr);
-    if (const auto point = text.find('.'); point != std::string::npos) text[point] = DecimalSeparator();
-    return text;
+    return FormatGeneral(value, DecimalSeparator());
 }

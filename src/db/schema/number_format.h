@@ -1,8 +1,8 @@
-// Numbers as the program writes them into statement texts: general format
-// with at most 15 significant digits, no thousands separator, and the
-// program's own decimal separator. The separator is a setting of this
-// process, not of the C locale, so that a workstation's regional settings
-// never change what a statement says.
+// Numbers as the program writes them into statement texts: the general
+// format of platform/number_format.h with the program's own decimal
+// separator. The separator is a setting of this process, not of the C
+// locale, so that a workstation's regional settings never change what a
+// statement says.
 #pragma once
 
 #include <string>
@@ -11,6 +11,5 @@
 char DecimalSeparator();
 void SetDecimalSeparator(char separator);
 
-// General format: fixed notation for decimal exponents from -5 to 14,
-// scientific ("1e+20") outside them; trailing zeros dropped.
+// The general format ("12.5", "1e+20") with DecimalSeparator().
 std::string FloatToStr(double value);
