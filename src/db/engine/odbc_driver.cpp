@@ -24,7 +24,11 @@ std::string braced(const std::string& value)
 std::string connectionText(const std::string& dataSource, const std::string& user, bool hasPassword,
                            const std::string& password)
 {
-    std::string text = "DSN=" + braced(dataSource) + ";UID=" + braced(user) + ";";
+    // A data source name never holds the characters ODBC reserves, and some
+    // drivers would take braces around it as part of the name.
+    if (dataSource.empty() || dataSource.find_first_of("[]{}(),;?*=!@\\") != std::string::npos)
+        throw EDatabaseError("Invalid ODBC data source name: " + dataSource);
+    std::string text = "DSN=" + dataSource + ";UID=" + braced(user) + ";";
     if (hasPassword) text += "PWD=" + braced(password) + ";";
     return text;
 }

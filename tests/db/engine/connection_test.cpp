@@ -81,6 +81,35 @@ TEST(Connection, UnknownOdbcSourceIsAnError)
     EXPECT_EQ(message.find("segredo"), std::string::npos) << message;
 }
 
+// The data source's own settings must reach its driver: with the name in
+// braces the SQLite driver found no database setting and quietly opened an
+// empty database in memory.
+TEST(Connection, OdbcSourceOpensTheDatabaseItNames)
+{
+    ScratchDir dir;
+    {
+        TDatabase local;
+        local.DatabaseName = "Local";
+        local.Params = {"PATH=" + dir.path()};
+        TQuery create;
+        create.DatabaseName = "Local";
+        create.SQL.Add("CREATE TABLE Marcador (X Integer)");
+        create.ExecSQL();
+    }
+    TDatabase database;
+    database.setAliasName(AddSqliteOdbcSource(dir.path("Confeccao.sqlite3")));
+    database.Params = {"USER NAME=sa"};
+    database.setConnected(true);
+    std::vector<std::string> names;
+    database.GetTableNames(names);
+    EXPECT_EQ(names, std::vector<std::string>{"dbo.Marcador"});
+
+    TDatabase odd;
+    odd.DatabaseName = "Odd";
+    odd.setAliasName("x;Driver=SQLite3");
+    EXPECT_NE(connectError(odd).find("Invalid ODBC data source name"), std::string::npos);
+}
+
 // A SQL Server that accepts the connection and never answers: the log-in
 // timeout turns it into an error instead of a hang (ctest's timeout would
 // catch the hang).
