@@ -54,6 +54,7 @@ public:
 private:
     struct TPackage;
     void DownloadPackage(const TPackage& package, const std::string& programDir);
+    void CheckSignature(const std::string& remoteFile, const std::string& localFile);
     void Extract(const std::string& archive);
     void RestoreBackup(const std::string& sistema);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "app/atualizar_versao.h"
+#include "app/package_signature.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -138,16 +139,36 @@ void TFAtualizarVersao::Download()
 }
 
 // A failed download is reported with the package's own message (never the
-// server's words) and the run goes on.
+// server's words) and the run goes on. With the vendor's key configured, a
+// package whose signature is missing or wrong counts as failed and is
+// removed, so that it is never extracted.
 void TFAtualizarVersao::DownloadPackage(const TPackage& package, const std::string& programDir)
 {
+    const std::string local = programDir + package.localName;
     try {
-        FTPVestra.Download(package.remoteFile, programDir + package.localName);
+        FTPVestra.Download(package.remoteFile, local);
+        if (!settings_.ChavePublica.empty()) CheckSignature(package.remoteFile, local);
     } catch (const std::exception&) {
         ui_.showMessage(package.failureMessage);
         if (package.restoresBackup) RestoreBackup(package.sistema);
         FTPVestra.Disconnect();
     }
+}
+
+void TFAtualizarVersao::CheckSignature(const std::string& remoteFile, const std::string& localFile)
+{
+    const std::string signature = localFile + kSignatureSuffix;
+    const auto key = ParsePublicKey(settings_.ChavePublica);
+    bool valid = false;
+    try {
+        FTPVestra.Download(remoteFile + kSignatureSuffix, signature);
+        valid = key && PackageSignatureValid(localFile, signature, *key);
+    } catch (const std::exception&) {
+    }
+    DeleteFile(signature);
+    if (valid) return;
+    DeleteFile(localFile);
+    throw Exception("The package " + ExtractFileName(localFile) + " has no valid signature");
 }
 
 void TFAtualizarVersao::RestoreBackup(const std::string& sistema)

@@ -38,5 +38,6 @@ UpdaterSettings ReadUpdaterSettings()
     s.SenhaAlternativa = readAtualizador("SenhaAlternativa", "quartz57");
     s.SenhaInterbase = readAtualizador("SenhaInterbase", "tidewheel");
     s.SenhaTabelas = readAtualizador("SenhaTabelas", "5829317");
+    s.ChavePublica = readAtualizador("ChavePublica", "");
     return s;
 }

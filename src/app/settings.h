@@ -22,6 +22,9 @@ struct UpdaterSettings {
     std::string SenhaAlternativa;  // FTP password, second attempt
     std::string SenhaInterbase;    // SYSDBA password of the Firebird server
     std::string SenhaTabelas;      // password of protected local tables
+    // The vendor's public key (64 hexadecimal digits). When set, a package
+    // is installed only with a valid signature beside it on the server.
+    std::string ChavePublica;
 };
 
 // The section "Atualizador". A port that is not a number from 1 to 65535

@@ -115,13 +115,13 @@ protected:
     }
 
     void writeIni(int port, const std::string& bdados = "", const std::string& senha = kPassword,
-                  const std::string& senhaAlternativa = "quartz57")
+                  const std::string& senhaAlternativa = "quartz57", const std::string& atualizador = "")
     {
         std::ofstream(shop / "Corvanta.ini")
             << "[BDados]\n"
             << (bdados.empty() ? "Tipo=Standard\nCaminho=" + data.string() + "\n" : bdados)
             << "[Atualizador]\nServidor=127.0.0.1\nPorta=" << port << "\nSenha=" << senha
-            << "\nSenhaAlternativa=" << senhaAlternativa << "\n";
+            << "\nSenhaAlternativa=" << senhaAlternativa << "\n" << atualizador;
     }
 
     ProgramRun update(const std::string& input = "")
@@ -306,6 +306,36 @@ TEST_F(UpdateRunTest, APackageCutByA426ReplyIsReportedAsFailed)
     EXPECT_NE(run.output.find("Information: Problemas ao descarregar arquivo \"Transparencia.zip\"\n"),
               std::string::npos)
         << run.output;
+    EXPECT_NE(run.output.find("Information: Problemas ao descarregar arquivo \"CodigosSefaz.zip\"\n"),
+              std::string::npos)
+        << run.output;
+    expectStartedOnce("Vestra 2.7 (demo) started");
+}
+
+// With the vendor's public key in the settings a package counts only with
+// its valid signature: one changed after signing is reported like a failed
+// download and never extracted.
+TEST_F(UpdateRunTest, WithTheVendorsKeyOnlySignedPackagesAreInstalled)
+{
+    const std::string atv = std::string(ATV_BINARY_DIR) + "/tools/atv/atv";
+    const std::string secret = dir.path("vendor.key");
+    std::FILE* keygen = ::popen((atv + " keygen '" + secret + "'").c_str(), "r");
+    ASSERT_NE(keygen, nullptr);
+    char publicKey[80] = {};
+    ASSERT_NE(std::fgets(publicKey, sizeof publicKey, keygen), nullptr);
+    ASSERT_EQ(::pclose(keygen), 0);
+    ASSERT_EQ(std::system((atv + " sign '" + secret + "' '" + (server / "Web/Download").string() + "'/*.zip").c_str()), 0);
+
+    FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
+    writeIni(ftp.port(), "", kPassword, "quartz57", std::string("ChavePublica=") + publicKey);
+    expectUpdatedShop(update());
+    EXPECT_FALSE(fs::exists(shop / "Vestra.zip.sig"));
+    fs::remove(shop / "Vestra.started");
+
+    std::ofstream(server / "Web/Download/CodigosSefaz.zip", std::ios::binary | std::ios::app) << "tampered";
+    const ProgramRun run = update();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "Information: "), 1) << run.output;
     EXPECT_NE(run.output.find("Information: Problemas ao descarregar arquivo \"CodigosSefaz.zip\"\n"),
               std::string::npos)
         << run.output;
