@@ -1,4 +1,4 @@
-// atv paradox-make FILE.db SPEC.csv: creates a Paradox table from a CSV file
+// atv paradox-make FILE.db TABLE.csv: creates a Paradox table from a CSV file
 // whose header row declares the fields (NAME:A<size>, :N, :$, :S, :I, :D, :L;
 // '*' after the type marks a key field). Texts are converted from UTF-8 to
 // the table's code page 1252. On any error nothing is left behind.
@@ -16,7 +16,7 @@ namespace {
 int make(const std::vector<std::string>& args)
 {
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: atv paradox-make FILE.db SPEC.csv\n");
+        std::fprintf(stderr, "usage: atv paradox-make FILE.db TABLE.csv\n");
         return 2;
     }
     std::ifstream in(args[1], std::ios::binary);
@@ -45,6 +45,6 @@ int make(const std::vector<std::string>& args)
     return 0;
 }
 
-const AtvCommandRegistration reg{{"paradox-make", "FILE.db SPEC.csv", make}};
+const AtvCommandRegistration reg{{"paradox-make", "FILE.db TABLE.csv", make}};
 
 } // namespace

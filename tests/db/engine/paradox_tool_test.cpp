@@ -43,8 +43,8 @@ TEST(ParadoxTool, MakeThenDumpRoundTrips)
                             "01012100,12.25,Cavalos reprodutores \"ra\xC3\xA7"
                             "a\",,F\n"
                             "10063021,,Arroz \xC3\xA0 granel,2023-12-31,\n";
-    write(dir.path("spec.csv"), csv);
-    const ToolRun make = atv("paradox-make " + dir.path("Transparencia.db") + " " + dir.path("spec.csv"));
+    write(dir.path("table.csv"), csv);
+    const ToolRun make = atv("paradox-make " + dir.path("Transparencia.db") + " " + dir.path("table.csv"));
     ASSERT_EQ(make.status, 0) << make.out;
     EXPECT_TRUE(std::filesystem::exists(dir.path("Transparencia.PX")));
 
@@ -71,22 +71,22 @@ TEST(ParadoxTool, BadInputFailsAndLeavesNoFile)
         {"Nome:A10,Codigo:A2*\nabc,1\n", "Key fields must come first"},
     };
     for (const auto& c : cases) {
-        write(dir.path("spec.csv"), c.csv);
-        const ToolRun run = atv("paradox-make " + dir.path("T.db") + " " + dir.path("spec.csv"));
+        write(dir.path("table.csv"), c.csv);
+        const ToolRun run = atv("paradox-make " + dir.path("T.db") + " " + dir.path("table.csv"));
         EXPECT_NE(run.status, 0) << c.csv;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << c.csv;
     }
     EXPECT_NE(atv("paradox-make " + dir.path("T.db") + " " + dir.path("none.csv")).status, 0);
-    EXPECT_NE(atv("paradox-dump " + dir.path("spec.csv")).status, 0);
+    EXPECT_NE(atv("paradox-dump " + dir.path("table.csv")).status, 0);
     EXPECT_NE(atv("paradox-dump " + dir.path("none.db")).status, 0);
 }
 
 TEST(ParadoxTool, LongTextIsCutToTheField)
 {
     ScratchDir dir;
-    write(dir.path("spec.csv"), "UF:A2\nPernambuco\n");
-    ASSERT_EQ(atv("paradox-make " + dir.path("T.db") + " " + dir.path("spec.csv")).status, 0);
+    write(dir.path("table.csv"), "UF:A2\nPernambuco\n");
+    ASSERT_EQ(atv("paradox-make " + dir.path("T.db") + " " + dir.path("table.csv")).status, 0);
     EXPECT_EQ(atv("paradox-dump " + dir.path("T.db")).out, "UF:A2\nPe\n");
 }
 
