@@ -168,7 +168,7 @@ void TSession::unregisterDatabase(TDatabase* database)
 TDatabase& TSession::FindDatabase(const std::string& name)
 {
     for (TDatabase* database : databases_)
-        if (UpperName(database->DatabaseName) == UpperName(name)) return *database;
+        if (SameName(database->DatabaseName, name)) return *database;
     throw EDatabaseError("Unknown database: " + name);
 }
 

@@ -100,9 +100,9 @@ const Value& TDataSet::value(int index)
     return rows_[current_ < rows_.size() ? current_ : rows_.size() - 1][index];
 }
 
-void TDataSet::setValue(int index, const Value& value)
+void TDataSet::setValue(int index, Value value)
 {
     if (!inserting_) throw EDatabaseError("Dataset not in edit or insert mode");
-    buffer_[index] = value;
+    buffer_[index] = std::move(value);
     assigned_[index] = true;
 }

@@ -34,7 +34,7 @@ public:
 
     // For TField: the current row's value, or the row being inserted.
     const Value& value(int index);
-    void setValue(int index, const Value& value);
+    void setValue(int index, Value value);
 
 protected:
     // Opens on these columns; rows come now or, with loadRows, on first need.

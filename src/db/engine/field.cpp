@@ -22,6 +22,11 @@ void TField::setAsString(const std::string& value)
     owner_.setValue(index_, Value::ofText(value));
 }
 
+void TField::setAsString(std::string&& value)
+{
+    owner_.setValue(index_, Value::ofText(std::move(value)));
+}
+
 void TField::setAsFloat(double value)
 {
     owner_.setValue(index_, Value::ofNumber(value));

@@ -23,6 +23,7 @@ public:
     double AsFloat() const;
 
     void setAsString(const std::string& value);
+    void setAsString(std::string&& value);
     void setAsFloat(double value);
 
 private:

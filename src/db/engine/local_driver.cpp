@@ -10,6 +10,8 @@ extern "C" {
 #include <sqlite3.h>
 
 #include "db/engine/database.h"
+#include "db/engine/local_files.h"
+#include "db/engine/local_table.h"
 #include "db/engine/paradox_file.h"
 #include "db/engine/sqlite_driver.h"
 #include "platform/codepage.h"
@@ -40,19 +42,6 @@ int authorize(void* driver, int action, const char*, const char*, const char*, c
     default:
         return SQLITE_DENY;
     }
-}
-
-// The *.db files of the working directory by upper-case table name.
-std::map<std::string, fs::path> tableFiles()
-{
-    std::map<std::string, fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(fs::current_path(ec), ec)) {
-        const fs::path& path = entry.path();
-        if (!entry.is_regular_file(ec) || UpperName(path.extension().string()) != ".DB") continue;
-        files.emplace(UpperName(path.stem().string()), path);
-    }
-    return files;
 }
 
 std::set<std::string> identifiers(const std::string& sql)
@@ -145,7 +134,7 @@ void LocalDriver::forget(const std::string& table)
 
 void LocalDriver::loadTablesNamedIn(const std::string& sql)
 {
-    const auto files = tableFiles();
+    const auto files = LocalTableFiles();
     for (const std::string& word : identifiers(sql)) {
         const auto file = files.find(word);
         if (file == files.end()) {
@@ -178,17 +167,16 @@ ResultSet LocalDriver::query(const std::string& sql)
 std::vector<std::string> LocalDriver::tableNames()
 {
     std::vector<std::string> names;
-    for (const auto& [key, path] : tableFiles())
+    for (const auto& [key, path] : LocalTableFiles())
         names.push_back(Utf8ToWin1252(path.stem().string()));
     return names;
 }
 
+// Only the file's header is needed: the table is loaded into memory when a
+// statement names it.
 std::vector<std::string> LocalDriver::columnNames(const std::string& table)
 {
-    loadTablesNamedIn(table);
-    if (!loaded_.count(UpperName(table)) || !loaded_[UpperName(table)])
-        throw EDatabaseError("Table does not exist: " + table + ".db");
-    return memory_->columnNames(quoted(table));
+    return LocalTableColumns(table);
 }
 
 void LocalDriver::insert(const std::string&, const std::vector<std::string>&, const std::vector<Value>&)

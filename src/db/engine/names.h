@@ -5,14 +5,24 @@
 
 #include <string>
 
+inline char UpperLetter(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 inline std::string UpperName(std::string text)
 {
     for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        c = UpperLetter(c);
     return text;
 }
 
+// Compared in place: a table's rows look their connection up by name for
+// every row posted.
 inline bool SameName(const std::string& a, const std::string& b)
 {
-    return UpperName(a) == UpperName(b);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperLetter(a[i]) != UpperLetter(b[i])) return false;
+    return true;
 }

@@ -143,32 +143,60 @@ Value readField(Document& doc, const pxfield_t& field, char* data, int codePage)
 
 } // namespace
 
+namespace {
+
+struct OpenTable {
+    File file;
+    Document doc;
+    const pxfield_t* fields = nullptr;
+    int count = 0;
+    int codePage = 0;
+
+    explicit OpenTable(const std::string& path) : file(std::fopen(NativePath(path).c_str(), "rb"))
+    {
+        if (!file) throw EDatabaseError("Table does not exist: " + path);
+        if (PX_open_fp(doc.px, file.get()) < 0) doc.fail("Not a Paradox table: " + path);
+        doc.open = true;
+        count = PX_get_num_fields(doc.px);
+        fields = PX_get_fields(doc.px);
+        codePage = doc.px->px_head->px_doscodepage;
+    }
+
+    std::vector<ParadoxField> declarations() const
+    {
+        std::vector<ParadoxField> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back({toWin1252(fields[i].px_fname, codePage), fields[i].px_ftype, fields[i].px_flen});
+        return list;
+    }
+};
+
+} // namespace
+
+std::vector<ParadoxField> ReadParadoxFields(const std::string& path)
+{
+    return OpenTable(path).declarations();
+}
+
 ParadoxTable ReadParadoxTable(const std::string& path)
 {
-    const File file(std::fopen(NativePath(path).c_str(), "rb"));
-    if (!file) throw EDatabaseError("Table does not exist: " + path);
-    Document doc;
-    if (PX_open_fp(doc.px, file.get()) < 0) doc.fail("Not a Paradox table: " + path);
-    doc.open = true;
-
-    const int count = PX_get_num_fields(doc.px);
-    const pxfield_t* fields = PX_get_fields(doc.px);
-    const int codePage = doc.px->px_head->px_doscodepage;
+    OpenTable open(path);
+    Document& doc = open.doc;
     ParadoxTable table;
     table.keyFields = doc.px->px_head->px_primarykeyfields;
-    for (int i = 0; i < count; ++i)
-        table.fields.push_back(
-            {toWin1252(fields[i].px_fname, codePage), fields[i].px_ftype, fields[i].px_flen});
+    table.fields = open.declarations();
 
     std::vector<char> record(PX_get_recordsize(doc.px));
     const int records = PX_get_num_records(doc.px);
+    table.rows.reserve(records);
     for (int r = 0; r < records; ++r) {
         if (!PX_get_record(doc.px, r, record.data())) doc.fail("Cannot read record " + std::to_string(r + 1));
         std::vector<Value> row;
+        row.reserve(open.count);
         int offset = 0;
-        for (int i = 0; i < count; ++i) {
-            row.push_back(readField(doc, fields[i], record.data() + offset, codePage));
-            offset += fields[i].px_flen;
+        for (int i = 0; i < open.count; ++i) {
+            row.push_back(readField(doc, open.fields[i], record.data() + offset, open.codePage));
+            offset += open.fields[i].px_flen;
         }
         table.rows.push_back(std::move(row));
     }

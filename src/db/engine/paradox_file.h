@@ -28,6 +28,8 @@ struct ParadoxTable {
 // as "True" or "False". Memo, BLOb and byte fields read as null. Raises
 // EDatabaseError when the file cannot be read.
 ParadoxTable ReadParadoxTable(const std::string& path);
+// Only the fields of the table's header: no record is read.
+std::vector<ParadoxField> ReadParadoxFields(const std::string& path);
 
 // Creates the table file in one go: it is written beside its place under
 // another name and renamed over it only when complete, so a failure leaves

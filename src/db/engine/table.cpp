@@ -2,6 +2,8 @@
 
 #include "db/engine/database.h"
 #include "db/engine/driver.h"
+#include "db/engine/local_table.h"
+#include "db/engine/row_order.h"
 
 namespace {
 
@@ -9,20 +11,19 @@ namespace {
 std::string orderBy(const std::string& indexFieldNames)
 {
     std::string list;
-    std::string name;
-    for (const char c : indexFieldNames + ";") {
-        if (c != ';') {
-            name += c;
-            continue;
-        }
-        while (!name.empty() && name.back() == ' ')
-            name.pop_back();
-        while (!name.empty() && name.front() == ' ')
-            name.erase(0, 1);
-        if (!name.empty()) list += (list.empty() ? "" : ", ") + name;
-        name.clear();
-    }
+    for (const std::string& name : IndexFields(indexFieldNames))
+        list += (list.empty() ? "" : ", ") + name;
     return list;
+}
+
+ResultSet readRows(const std::string& databaseName, const std::string& table,
+                   const std::string& indexFieldNames)
+{
+    if (databaseName.empty()) return ReadLocalTable(table, indexFieldNames);
+    const std::string order = orderBy(indexFieldNames);
+    return Session()
+        .DriverFor(databaseName)
+        .query("SELECT * FROM " + table + (order.empty() ? "" : " ORDER BY " + order));
 }
 
 } // namespace
@@ -35,9 +36,11 @@ void TTable::Open()
 
 void TTable::loadRows()
 {
-    const std::string order = orderBy(IndexFieldNames);
-    const std::string sql = "SELECT * FROM " + TableName + (order.empty() ? "" : " ORDER BY " + order);
-    setRows(Session().DriverFor(DatabaseName).query(sql).rows);
+    ResultSet result = readRows(DatabaseName, TableName, IndexFieldNames);
+    // Rows of a table altered since it was opened would not fit its fields.
+    if (!result.rows.empty() && static_cast<int>(result.rows.front().size()) != FieldCount())
+        throw EDatabaseError("Table " + TableName + " has changed since it was opened");
+    setRows(std::move(result.rows));
 }
 
 void TTable::EmptyTable()
@@ -57,15 +60,16 @@ void TTable::Insert()
 void TTable::Post()
 {
     if (!inserting_) throw EDatabaseError("Dataset not in edit or insert mode");
-    std::vector<std::string> columns;
-    std::vector<Value> values;
+    inserting_ = false;
+    // Kept from row to row: an import posts thousands with the same fields.
+    postColumns_.clear();
+    postValues_.clear();
     for (int i = 0; i < FieldCount(); ++i) {
         if (!assigned_[i]) continue;
-        columns.push_back(FieldName(i));
-        values.push_back(buffer_[i]);
+        postColumns_.push_back(FieldName(i));
+        postValues_.push_back(std::move(buffer_[i])); // the next Insert starts afresh
     }
-    inserting_ = false;
-    Session().DriverFor(DatabaseName).insert(TableName, columns, values);
+    Session().DriverFor(DatabaseName).insert(TableName, postColumns_, postValues_);
     forgetRows(); // the stored row joins the rows the next read sees
 }
 

@@ -28,4 +28,8 @@ public:
 
 protected:
     void loadRows() override;
+
+private:
+    std::vector<std::string> postColumns_;
+    std::vector<Value> postValues_;
 };

@@ -113,6 +113,51 @@ TEST_F(LocalTablesTest, TablesOfManyBlocksKeepEveryRow)
     }
 }
 
+// A table read straight from its file comes in the order the local SQL
+// gives: nulls first, texts by Unicode letter ("\x80" is the euro sign,
+// after "\xE1" although its byte is smaller), ties on the first field
+// broken by the second.
+TEST_F(LocalTablesTest, TableRowsInIndexOrderWithNulls)
+{
+    const std::vector<std::string> declarations{"Grupo:A10", "Nome:A20", "Preco:N", "Estoque:I"};
+    WriteParadoxFixture(scratch_.path("PRODUTOS.DB"), declarations,
+                        {{"B", "\x80uro", "1.5", "3"},
+                         {"B", "\xE1gua", "", ""},
+                         {"", "Zero", "2", "1"},
+                         {"A", "Zeta", "", "5"},
+                         {"B", "Banana", "0", "0"}});
+    const std::vector<std::string> expected{"Zero", "Zeta", "Banana", "\xE1gua", "\x80uro"};
+    EXPECT_EQ(column("SELECT Nome FROM Produtos ORDER BY Grupo, Nome", "Nome"), expected);
+
+    TTable table;
+    table.TableName = "produtos";
+    table.IndexFieldNames = " grupo ; Nome";
+    table.Open();
+    std::vector<std::string> names;
+    for (; !table.Eof(); table.Next()) {
+        names.push_back(table.FieldByName("Nome").AsString());
+        if (names.back() == "\xE1gua") {
+            EXPECT_TRUE(table.FieldByName("Preco").IsNull());
+            EXPECT_EQ(table.FieldByName("Preco").AsFloat(), 0);
+            EXPECT_EQ(table.FieldByName("Estoque").AsString(), "");
+        }
+        if (names.back() == "Zero") EXPECT_EQ(table.FieldByName("Grupo").AsString(), "");
+        if (names.back() == "\x80uro") EXPECT_EQ(table.FieldByName("Preco").AsFloat(), 1.5);
+    }
+    EXPECT_EQ(names, expected);
+    table.Close();
+
+    // Replaced on disk: the next open reads the new file.
+    WriteParadoxFixture(scratch_.path("PRODUTOS.DB"), declarations, {{"C", "Caju", "4", "2"}});
+    table.Open();
+    EXPECT_EQ(table.FieldByName("Nome").AsString(), "Caju");
+    table.Close();
+
+    table.IndexFieldNames = "Codigo";
+    table.Open();
+    EXPECT_THROW(table.Eof(), EDatabaseError);
+}
+
 TEST_F(LocalTablesTest, MissingTablesAndWritesAreErrors)
 {
     TQuery q;
@@ -125,7 +170,12 @@ TEST_F(LocalTablesTest, MissingTablesAndWritesAreErrors)
     }
     TTable t;
     t.TableName = "CodigosSefaz";
-    EXPECT_THROW(t.Open(), EDatabaseError);
+    try {
+        t.Open();
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find("CodigosSefaz"), std::string::npos) << e.Message();
+    }
 
     q.SQL.Clear();
     q.SQL.Add("DELETE FROM Vestra");
