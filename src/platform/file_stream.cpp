@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "platform/files.h"
 
@@ -25,6 +26,15 @@ TFileStream::TFileStream(const std::string& fileName, int mode)
         fd_ = -1;
     }
     if (fd_ < 0) throw EFOpenError("Cannot open file " + fileName);
+}
+
+std::unique_ptr<TFileStream> TFileStream::CreateNew(const std::string& fileName)
+{
+    const int fd = ::open(NativePath(fileName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::unique_ptr<TFileStream> stream(new TFileStream());
+    stream->fd_ = fd;
+    return stream;
 }
 
 TFileStream::~TFileStream()
@@ -85,6 +95,21 @@ std::int64_t TFileStream::Size() const
 bool TFileStream::Flush()
 {
     return ::fsync(fd_) == 0;
+}
+
+bool TFileStream::SetDosDateTime(std::uint32_t dosDateTime)
+{
+    const auto t = DosDateTimeToUnixTime(dosDateTime);
+    if (!t) return false;
+    const struct timespec times[2] = {{std::time_t(*t), 0}, {std::time_t(*t), 0}};
+    return ::futimens(fd_, times) == 0;
+}
+
+bool TFileStream::SetAttr(int attr)
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return false;
+    return ::fchmod(fd_, mode_t(FileModeWithAttr(st.st_mode, attr))) == 0;
 }
 
 bool TFileStream::CanOpenForWriting(const std::string& fileName)

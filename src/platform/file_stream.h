@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/exception.h"
@@ -48,6 +49,11 @@ public:
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
 
+    // Creates fileName, which must not exist yet, open for reading and
+    // writing; null when it could not be made, with errno telling why
+    // (EEXIST: the name is taken).
+    static std::unique_ptr<TFileStream> CreateNew(const std::string& fileName);
+
     // Reads up to count bytes at the position; returns how many were read.
     std::size_t Read(void* buffer, std::size_t count);
     // Reads exactly count bytes or raises EReadError "Stream read error".
@@ -59,6 +65,9 @@ public:
     std::int64_t Position() const { return position_; }
     std::int64_t Size() const;
     bool Flush();
+    // FileSetDosDateTime and FileSetAttr on the open file.
+    bool SetDosDateTime(std::uint32_t dosDateTime);
+    bool SetAttr(int attr);
 
     // True when the file can be opened for writing. A file without write
     // bits counts as read-only even for the superuser, as the read-only
@@ -66,6 +75,8 @@ public:
     static bool CanOpenForWriting(const std::string& fileName);
 
 private:
+    TFileStream() = default;
+
     int fd_ = -1;
     std::int64_t position_ = 0;
 };

@@ -96,14 +96,18 @@ int FileGetAttr(const std::string& path)
     return attr;
 }
 
+unsigned FileModeWithAttr(unsigned mode, int attr)
+{
+    mode &= 07777;
+    if (attr & faReadOnly) return mode & ~unsigned(S_IWUSR | S_IWGRP | S_IWOTH);
+    return mode | S_IWUSR;
+}
+
 bool FileSetAttr(const std::string& path, int attr)
 {
     struct stat st {};
     if (!statPath(path, st)) return false;
-    mode_t mode = st.st_mode & 07777;
-    if (attr & faReadOnly) mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
-    else mode |= S_IWUSR;
-    return ::chmod(NativePath(path).c_str(), mode) == 0;
+    return ::chmod(NativePath(path).c_str(), mode_t(FileModeWithAttr(st.st_mode, attr))) == 0;
 }
 
 std::optional<std::uint32_t> FileGetDosDateTime(const std::string& path)
@@ -118,7 +122,7 @@ std::optional<std::uint32_t> FileGetDosDateTime(const std::string& path)
     return (date << 16) | time;
 }
 
-bool FileSetDosDateTime(const std::string& path, std::uint32_t dosDateTime)
+std::optional<std::int64_t> DosDateTimeToUnixTime(std::uint32_t dosDateTime)
 {
     std::tm tm {};
     const std::uint32_t date = dosDateTime >> 16;
@@ -132,10 +136,17 @@ bool FileSetDosDateTime(const std::string& path, std::uint32_t dosDateTime)
     tm.tm_isdst = -1;
     if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_hour > 23 || tm.tm_min > 59 ||
         tm.tm_sec > 59)
-        return false;
+        return std::nullopt;
     const std::time_t t = std::mktime(&tm);
-    if (t == std::time_t(-1)) return false;
-    const struct timespec times[2] = {{t, 0}, {t, 0}};
+    if (t == std::time_t(-1)) return std::nullopt;
+    return std::int64_t(t);
+}
+
+bool FileSetDosDateTime(const std::string& path, std::uint32_t dosDateTime)
+{
+    const auto t = DosDateTimeToUnixTime(dosDateTime);
+    if (!t) return false;
+    const struct timespec times[2] = {{std::time_t(*t), 0}, {std::time_t(*t), 0}};
     return ::utimensat(AT_FDCWD, NativePath(path).c_str(), times, 0) == 0;
 }
 

@@ -35,11 +35,16 @@ int FileGetAttr(const std::string& path);
 // Read-only removes every write bit, otherwise the owner may write again.
 // The other bits have no effect here.
 bool FileSetAttr(const std::string& path, int attr);
+// The permission bits FileSetAttr gives a file whose mode is mode.
+unsigned FileModeWithAttr(unsigned mode, int attr);
 
 // Last-write time as a DOS date and time (high word date, low word time),
 // read and set as local time.
 std::optional<std::uint32_t> FileGetDosDateTime(const std::string& path);
 bool FileSetDosDateTime(const std::string& path, std::uint32_t dosDateTime);
+// A DOS date and time read as local time, in seconds since 1970; nullopt
+// for a stamp that names no valid time.
+std::optional<std::int64_t> DosDateTimeToUnixTime(std::uint32_t dosDateTime);
 std::optional<std::int64_t> FileSize(const std::string& path);
 
 std::string GetCurrentDir();  // without a trailing separator

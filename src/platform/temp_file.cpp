@@ -1,15 +1,12 @@
 #include "platform/temp_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <random>
 
 #include "platform/files.h"
 
-std::string CreateTempFileBeside(const std::string& target)
+TTempFile CreateTempFileBeside(const std::string& target)
 {
     static std::mt19937_64 random{std::random_device{}()};
     const std::string folder = ExtractFilePath(target);
@@ -17,19 +14,15 @@ std::string CreateTempFileBeside(const std::string& target)
         char name[32];
         std::snprintf(name, sizeof name, ".atv-%012llx.tmp",
                       (unsigned long long)(random() & 0xFFFFFFFFFFFFull));
-        const std::string path = folder + name;
-        const int fd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
+        TTempFile temp{folder + name, TFileStream::CreateNew(folder + name)};
+        if (temp.stream) return temp;
         if (errno != EEXIST) return {};
     }
     return {};
 }
 
+// rename() itself refuses to put a file in a directory's place (EISDIR).
 bool ReplaceFile(const std::string& source, const std::string& target)
 {
-    if (DirectoryExists(target)) return false;
     return ::rename(NativePath(source).c_str(), NativePath(target).c_str()) == 0;
 }

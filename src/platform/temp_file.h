@@ -4,11 +4,20 @@
 // whole new one.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "platform/file_stream.h"
+
+// A new, empty temporary file, open for writing.
+struct TTempFile {
+    std::string path;
+    std::unique_ptr<TFileStream> stream; // null when the file could not be made
+};
+
 // Creates a new empty file with a unique name in the folder of target and
-// returns its path, or "" when the folder does not allow it.
-std::string CreateTempFileBeside(const std::string& target);
+// returns it open; no stream when the folder does not allow it.
+TTempFile CreateTempFileBeside(const std::string& target);
 
 // Moves source over target, replacing a file already there (even a read-only
 // one) in one step. Fails when target is a directory.

@@ -8,6 +8,7 @@
 #include "platform/file_stream.h"
 #include "zip/zip_bytes.h"
 #include "zip/zip_exception.h"
+#include "zip/zip_read_window.h"
 #include "zip/zip_signature_search.h"
 
 namespace {
@@ -178,16 +179,24 @@ void TZipDirManager::readZip64Records(std::int64_t& workingEnd)
 
 void TZipDirManager::readEntries(std::int64_t start, std::uint64_t count, bool oemNames)
 {
-    stream_.Seek(start);
+    TZipReadWindow window;
+    std::int64_t position = std::max<std::int64_t>(start, 0);
+    const auto readField = [&](std::size_t length) {
+        std::string text(length, '\0');
+        window.ReadBuffer(stream_, position, text.data(), length);
+        position += std::int64_t(length);
+        return text;
+    };
     unsigned char fixed[kCentralHeaderSize];
     for (std::uint64_t i = 0; i < count; ++i) {
-        stream_.ReadBuffer(fixed, sizeof fixed);
+        window.ReadBuffer(stream_, position, fixed, sizeof fixed);
+        position += kCentralHeaderSize;
         TDirItem item;
         item.header = parseCentralHeader(fixed);
-        item.name = readString(stream_, item.header.nameLength);
+        item.name = readField(item.header.nameLength);
         if (oemNames) item.name = Oem850ToWin1252(item.name);
-        ReadExtraField(item, readString(stream_, item.header.extraLength));
-        item.comment = readString(stream_, item.header.commentLength);
+        ReadExtraField(item, readField(item.header.extraLength));
+        item.comment = readField(item.header.commentLength);
         Items.Append(std::move(item));
     }
 }

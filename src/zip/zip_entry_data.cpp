@@ -57,12 +57,13 @@ unsigned char passwordCheckByte(const TDirItem& item)
 }
 
 TEntryReadOutcome checkPassword(TFileStream& archive, std::int64_t dataPosition, const TDirItem& item,
-                                const TEntryReadHooks& hooks, std::optional<TZipKeys>& keys)
+                                const TEntryReadHooks& hooks, TEntryReadBuffers& buffers,
+                                std::optional<TZipKeys>& keys)
 {
     for (;;) {
         unsigned char header[kEncryptionHeaderSize];
-        archive.Seek(dataPosition);
-        if (archive.Read(header, sizeof header) != sizeof header) return TEntryReadOutcome::Failed;
+        if (buffers.window.Read(archive, dataPosition, header, sizeof header) != sizeof header)
+            return TEntryReadOutcome::Failed;
         TZipKeys candidate(hooks.password ? *hooks.password : std::string());
         if (CheckEncryptionHeader(candidate, header, passwordCheckByte(item))) {
             keys = candidate;
@@ -88,8 +89,8 @@ TEntryReadOutcome ReadEntryData(TFileStream& archive, const TDirItem& item, TFil
 {
     const std::uint64_t localOffset = item.LocalHeaderOffset();
     unsigned char local[kLocalHeaderSize];
-    archive.Seek(std::int64_t(std::min<std::uint64_t>(localOffset, INT64_MAX)));
-    archive.ReadBuffer(local, sizeof local);
+    buffers.window.ReadBuffer(archive, std::int64_t(std::min<std::uint64_t>(localOffset, INT64_MAX)), local,
+                              sizeof local);
     const std::int64_t dataPosition =
         std::int64_t(localOffset) + kLocalHeaderSize + GetLE16(local + 26) + GetLE16(local + 28);
     const std::uint16_t method = item.header.method;
@@ -101,7 +102,7 @@ TEntryReadOutcome ReadEntryData(TFileStream& archive, const TDirItem& item, TFil
     std::uint64_t consumed = 0;
     std::optional<TZipKeys> keys;
     if (item.Encrypted()) {
-        const TEntryReadOutcome check = checkPassword(archive, dataPosition, item, hooks, keys);
+        const TEntryReadOutcome check = checkPassword(archive, dataPosition, item, hooks, buffers, keys);
         if (check != TEntryReadOutcome::Ok) return check;
         consumed = kEncryptionHeaderSize;
     }
@@ -116,14 +117,14 @@ TEntryReadOutcome ReadEntryData(TFileStream& archive, const TDirItem& item, TFil
         crc = crc32_z(crc, data, length);
         return output.Write(data, length) == length;
     };
-    archive.Seek(dataPosition + std::int64_t(consumed));
     while (consumed < compressed) {
         if (hooks.progress && !hooks.progress(double(consumed) / double(compressed)))
             return TEntryReadOutcome::Cancelled;
         const std::uint64_t n = chunkSize(item, compressed - consumed, buffers);
         if (buffers.input.size() < n) buffers.input.resize(n);
         unsigned char* chunk = buffers.input.data();
-        if (archive.Read(chunk, n) != n) return TEntryReadOutcome::Failed;
+        if (buffers.window.Read(archive, dataPosition + std::int64_t(consumed), chunk, n) != n)
+            return TEntryReadOutcome::Failed;
         if (keys) keys->Decrypt(chunk, n);
         consumed += n;
         const bool ok = inflater ? inflater->Inflate(chunk, n, buffers.output, emit) : emit(chunk, n);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "zip/zip_read_window.h"
 #include "zip/zip_types.h"
 
 class TFileStream;
@@ -29,6 +30,8 @@ struct TEntryReadHooks {
 // Buffers reused from entry to entry of a run, and the free memory the
 // chunk sizing compares with.
 struct TEntryReadBuffers {
+    // The archive's bytes around the last small read; cleared at the start of a run.
+    TZipReadWindow window;
     std::vector<unsigned char> input;
     std::vector<unsigned char> output;
     std::uint64_t freeMemory = 0;

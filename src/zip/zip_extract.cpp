@@ -62,6 +62,7 @@ void TZipBaseArchiver::processSelected()
 {
     const std::lock_guard<std::mutex> lock(processingLock());
     lastFolder_.clear();
+    buffers_.window.Clear();
     processedCount_ = 0;
     cancel_ = false;
     progressEnabled_ = true;
@@ -167,23 +168,24 @@ bool TZipBaseArchiver::overwriteConfirmed(const TDirItem& item, const std::strin
 void TZipBaseArchiver::writeEntry(const TDirItem& item, const std::string& name, const std::string& target,
                                   std::uint32_t attributes)
 {
-    const std::string temp = CreateTempFileBeside(target);
-    if (temp.empty()) throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});
-    TempFileGuard guard(temp);
-    TEntryReadOutcome outcome;
-    {
-        TFileStream output(temp, fmOpenReadWrite);
-        outcome = ReadEntryData(*stream_, item, output, readHooks(item, name), buffers_);
-        if (Options.FlushBuffers && OnRemovableDrive(target)) output.Flush();
-    }
+    TTempFile temp = CreateTempFileBeside(target);
+    if (!temp.stream) throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});
+    TempFileGuard guard(temp.path);
+    const TEntryReadOutcome outcome =
+        ReadEntryData(*stream_, item, *temp.stream, readHooks(item, name), buffers_);
+    if (Options.FlushBuffers && OnRemovableDrive(target)) temp.stream->Flush();
     if (outcome == TEntryReadOutcome::Cancelled) cancel_ = true;
     if (outcome == TEntryReadOutcome::Failed && !ExtractCorruptedFiles)
         throw EZipException(ZipNativeError::CorruptedEntry, Name);
     if (outcome == TEntryReadOutcome::Skipped || outcome == TEntryReadOutcome::Cancelled) return;
-    if (!ReplaceFile(temp, target)) throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});
+    // Time and attributes go on through the open file: the target appears
+    // with them already set, and no path is looked up again.
+    temp.stream->SetDosDateTime(item.DosDateTime());
+    if (Options.SetAttributes) temp.stream->SetAttr(int(attributes));
+    temp.stream.reset();
+    if (!ReplaceFile(temp.path, target))
+        throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});
     guard.Release();
-    FileSetDosDateTime(target, item.DosDateTime());
-    if (Options.SetAttributes) FileSetAttr(target, int(attributes));
 }
 
 TEntryReadHooks TZipBaseArchiver::readHooks(const TDirItem& item, const std::string& name)
