@@ -145,14 +145,66 @@ Value readField(Document& doc, const pxfield_t& field, char* data, int codePage)
 
 namespace {
 
+// pxlib asks its stream for the position and seeks before every record it
+// reads: on a file of the disk each of those is a system call, which made
+// up a fifth of an import's time. A table wanted whole is read into memory
+// once and pxlib's stream is pointed at that copy (its stream functions are
+// meant to be replaced); the header alone is read from the file.
+struct MemoryStream {
+    std::string contents;
+    long position = 0;
+};
+
+MemoryStream& memoryOf(pxstream_t* stream)
+{
+    return *static_cast<MemoryStream*>(stream->s.stream);
+}
+
+size_t memoryRead(pxdoc_t*, pxstream_t* stream, size_t size, void* buffer)
+{
+    MemoryStream& memory = memoryOf(stream);
+    const long left = static_cast<long>(memory.contents.size()) - memory.position;
+    const size_t count = left <= 0 ? 0 : std::min(size, static_cast<size_t>(left));
+    std::memcpy(buffer, memory.contents.data() + memory.position, count);
+    memory.position += static_cast<long>(count);
+    return count;
+}
+
+int memorySeek(pxdoc_t*, pxstream_t* stream, long offset, int whence)
+{
+    MemoryStream& memory = memoryOf(stream);
+    const long base = whence == SEEK_CUR   ? memory.position
+                      : whence == SEEK_END ? static_cast<long>(memory.contents.size())
+                                           : 0;
+    if (base + offset < 0) return -1;
+    memory.position = base + offset;
+    return 0;
+}
+
+long memoryTell(pxdoc_t*, pxstream_t* stream)
+{
+    return memoryOf(stream).position;
+}
+
+std::string fileContents(FILE* file)
+{
+    std::string contents;
+    char buffer[65536];
+    std::rewind(file);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        contents.append(buffer, n);
+    return contents;
+}
+
 struct OpenTable {
     File file;
+    MemoryStream memory; // outlives doc, which reads from it
     Document doc;
     const pxfield_t* fields = nullptr;
     int count = 0;
     int codePage = 0;
 
-    explicit OpenTable(const std::string& path) : file(std::fopen(NativePath(path).c_str(), "rb"))
+    OpenTable(const std::string& path, bool wholeTable) : file(std::fopen(NativePath(path).c_str(), "rb"))
     {
         if (!file) throw EDatabaseError("Table does not exist: " + path);
         if (PX_open_fp(doc.px, file.get()) < 0) doc.fail("Not a Paradox table: " + path);
@@ -160,6 +212,20 @@ struct OpenTable {
         count = PX_get_num_fields(doc.px);
         fields = PX_get_fields(doc.px);
         codePage = doc.px->px_head->px_doscodepage;
+        if (wholeTable) readIntoMemory();
+    }
+
+    void readIntoMemory()
+    {
+        pxstream_t* stream = doc.px->px_stream;
+        memory.position = std::ftell(file.get());
+        memory.contents = fileContents(file.get());
+        stream->type = pxfIOStream;
+        stream->s.stream = &memory;
+        stream->read = memoryRead;
+        stream->seek = memorySeek;
+        stream->tell = memoryTell;
+        stream->write = nullptr; // read-only
     }
 
     std::vector<ParadoxField> declarations() const
@@ -175,12 +241,12 @@ struct OpenTable {
 
 std::vector<ParadoxField> ReadParadoxFields(const std::string& path)
 {
-    return OpenTable(path).declarations();
+    return OpenTable(path, false).declarations();
 }
 
 ParadoxTable ReadParadoxTable(const std::string& path)
 {
-    OpenTable open(path);
+    OpenTable open(path, true);
     Document& doc = open.doc;
     ParadoxTable table;
     table.keyFields = doc.px->px_head->px_primarykeyfields;

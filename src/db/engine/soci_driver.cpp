@@ -42,19 +42,9 @@ std::string dateText(const std::tm& t)
     return buffer;
 }
 
-// Whole numbers travel as integers: Firebird refuses a double for an
-// integer column even when it has no fraction.
-bool integral(const Value& value)
-{
-    constexpr double limit = 9007199254740992.0; // 2^53: every whole double below is exact
-    return value.kind == Value::Kind::Number &&
-           value.number == static_cast<double>(static_cast<long long>(value.number)) &&
-           value.number > -limit && value.number < limit;
-}
-
 char bindKind(const Value& value)
 {
-    if (integral(value)) return 'I';
+    if (value.isWholeNumber()) return 'I';
     return value.kind == Value::Kind::Number ? 'N' : 'T';
 }
 
@@ -225,7 +215,8 @@ void SociDriver::insert(const std::string& table, const std::vector<std::string>
                 prepared.indicators[i] = values[i].isNull() ? soci::i_null : soci::i_ok;
                 prepared.texts[i] = values[i].kind == Value::Kind::Text ? toDriver(values[i].text) : "";
                 prepared.numbers[i] = values[i].number;
-                prepared.integers[i] = integral(values[i]) ? static_cast<long long>(values[i].number) : 0;
+                prepared.integers[i] =
+                    values[i].isWholeNumber() ? static_cast<long long>(values[i].number) : 0;
             }
             prepared.statement->execute(true);
         } catch (...) {

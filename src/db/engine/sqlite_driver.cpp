@@ -2,6 +2,7 @@
 
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include "db/engine/sqlite_insert.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -20,6 +21,15 @@ std::string connectionText(const std::string& file)
 SqliteDriver::SqliteDriver(const std::string& file)
 {
     open(*soci::factory_sqlite3(), connectionText(file));
+    insert_ = std::make_unique<SqliteInsert>(nativeHandle());
+}
+
+SqliteDriver::~SqliteDriver() = default;
+
+void SqliteDriver::insert(const std::string& table, const std::vector<std::string>& columns,
+                          const std::vector<Value>& values)
+{
+    insert_->insert(table, columns, values);
 }
 
 std::vector<std::string> SqliteDriver::tableNames()

@@ -2,19 +2,28 @@
 // speaks UTF-8, so texts are converted from and to Windows-1252 here.
 #pragma once
 
+#include <memory>
+
 #include "db/engine/soci_driver.h"
 
 struct sqlite3;
+class SqliteInsert;
 
 class SqliteDriver : public SociDriver {
 public:
     // file: a file name (UTF-8 as the file system wants it) or ":memory:".
     explicit SqliteDriver(const std::string& file);
+    ~SqliteDriver() override;
 
     std::vector<std::string> tableNames() override;
     sqlite3* nativeHandle();
+    void insert(const std::string& table, const std::vector<std::string>& columns,
+                const std::vector<Value>& values) override;
 
 protected:
     std::string toDriver(const std::string& text) const override;
     std::string fromDriver(const std::string& text) const override;
+
+private:
+    std::unique_ptr<SqliteInsert> insert_; // finalised before the connection closes
 };

@@ -24,3 +24,10 @@ double Value::asFloat() const
     if (!result) throw EDatabaseError("'" + text + "' is not a valid floating point value");
     return *result;
 }
+
+bool Value::isWholeNumber() const
+{
+    constexpr double limit = 9007199254740992.0; // 2^53: every whole double below is exact
+    return kind == Kind::Number && number > -limit && number < limit &&
+           number == static_cast<double>(static_cast<long long>(number));
+}

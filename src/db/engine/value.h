@@ -16,6 +16,10 @@ struct Value {
     static Value ofNumber(double n) { return {Kind::Number, {}, n}; }
 
     bool isNull() const { return kind == Kind::Null; }
+    // A number without fraction that a 64-bit integer holds exactly: drivers
+    // store these as integers (Firebird refuses a double for an integer
+    // column even when it has no fraction).
+    bool isWholeNumber() const;
     // Numbers as text: general format, up to 15 significant digits, '.' as
     // decimal separator. Null is "".
     std::string asString() const;

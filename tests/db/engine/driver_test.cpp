@@ -185,6 +185,13 @@ TEST_P(DriverTest, EmptyTableThenInsertPostReadsBackInIndexOrder)
     target.Insert();
     target.FieldByName("NCM").setAsString("22030000");
     EXPECT_THROW(target.Post(), EDatabaseError); // duplicate key
+    // A refused row leaves the prepared insert ready for the next one.
+    target.Insert();
+    target.FieldByName("NCM").setAsString("60000000");
+    target.FieldByName("Transparencia").setAsFloat(4);
+    target.Post();
+    EXPECT_EQ(column("SELECT NCM FROM Transparencia WHERE Transparencia = 4", "NCM"),
+              (std::vector<std::string>{"60000000"}));
 }
 
 TEST_P(DriverTest, TableNamesWithoutSystemTables)

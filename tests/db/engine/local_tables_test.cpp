@@ -141,8 +141,12 @@ TEST_F(LocalTablesTest, TableRowsInIndexOrderWithNulls)
             EXPECT_EQ(table.FieldByName("Preco").AsFloat(), 0);
             EXPECT_EQ(table.FieldByName("Estoque").AsString(), "");
         }
-        if (names.back() == "Zero") EXPECT_EQ(table.FieldByName("Grupo").AsString(), "");
-        if (names.back() == "\x80uro") EXPECT_EQ(table.FieldByName("Preco").AsFloat(), 1.5);
+        if (names.back() == "Zero") {
+            EXPECT_EQ(table.FieldByName("Grupo").AsString(), "");
+        }
+        if (names.back() == "\x80uro") {
+            EXPECT_EQ(table.FieldByName("Preco").AsFloat(), 1.5);
+        }
     }
     EXPECT_EQ(names, expected);
     table.Close();
