@@ -1,6 +1,8 @@
 // One import run as the correction sequence does it: the municipality and
 // tax-transparency imports from the Paradox tables of the working directory
-// into fresh target tables, follow-up statements included.
+// into fresh target tables (made beforehand by the caller: MunicipiosIBGE,
+// Transparencia and the Cad_ tables the follow-up statements update),
+// follow-up statements included.
 //   imports_bench sqlite DIR                 DIR holds the .db sources
 //   imports_bench firebird DIR SERVER USER   password in ATV_FB_PASSWORD
 #include <cstdio>
@@ -11,30 +13,11 @@
 #include <unistd.h>
 
 #include "db/engine/database.h"
-#include "db/engine/query.h"
 #include "db/schema/import_tables.h"
 #include "db/schema/imports.h"
 #include "db/schema/schema_check.h"
 #include "ui/console/console_ui.h"
 #include "ui/gauge.h"
-
-namespace {
-
-const std::vector<std::string> kTables{
-    "CREATE TABLE MunicipiosIBGE (IBGECidade Varchar(7) NOT NULL, CodUF Varchar(2), Cidade Varchar(50), "
-    "UF Varchar(2), PRIMARY KEY(IBGECidade))",
-    "CREATE TABLE Transparencia (NCM Varchar(8) NOT NULL, Transparencia Double Precision, PRIMARY KEY(NCM))",
-    "CREATE TABLE Cad_Empresa (Empresa Varchar(2) NOT NULL, Cidade Varchar(50), UF Varchar(2), "
-    "IBGECidade Varchar(7), PRIMARY KEY(Empresa))",
-    "CREATE TABLE Cad_Clientes (Cliente Varchar(5) NOT NULL, Cidade Varchar(50), UF Varchar(2), "
-    "IBGECidade Varchar(7), PRIMARY KEY(Cliente))",
-    "CREATE TABLE Cad_Fornecedores (Fornecedor Varchar(5) NOT NULL, Cidade Varchar(50), UF Varchar(2), "
-    "IBGECidade Varchar(7), PRIMARY KEY(Fornecedor))",
-    "CREATE TABLE Cad_Produtos (Produto Varchar(15) NOT NULL, CF Varchar(8), Transparencia Double Precision, "
-    "PRIMARY KEY(Produto))",
-};
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -55,12 +38,6 @@ int main(int argc, char** argv)
             database.Params = {std::string("PATH=") + argv[2]};
         }
         database.setConnected(true);
-        for (const std::string& statement : kTables) {
-            TQuery query;
-            query.DatabaseName = database.DatabaseName;
-            query.SQL.Add(statement);
-            query.ExecSQL();
-        }
         ConsoleUi ui;
         TGauge gauge;
         TImportTables tables;
