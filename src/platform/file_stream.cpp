@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <optional>
 
 #include "platform/files.h"
 
@@ -30,7 +31,16 @@ TFileStream::TFileStream(const std::string& fileName, int mode)
 
 std::unique_ptr<TFileStream> TFileStream::CreateNew(const std::string& fileName)
 {
-    const int fd = ::open(NativePath(fileName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return adopt(::open(NativePath(fileName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+}
+
+std::unique_ptr<TFileStream> TFileStream::CreateUnnamed(const std::string& folder)
+{
+    return adopt(::open(NativePath(folder).c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666));
+}
+
+std::unique_ptr<TFileStream> TFileStream::adopt(int fd)
+{
     if (fd < 0) return nullptr;
     std::unique_ptr<TFileStream> stream(new TFileStream());
     stream->fd_ = fd;
@@ -99,7 +109,15 @@ bool TFileStream::Flush()
 
 bool TFileStream::SetDosDateTime(std::uint32_t dosDateTime)
 {
-    const auto t = DosDateTimeToUnixTime(dosDateTime);
+    // Files written together mostly share their stamp; converting it reads
+    // the time zone file each time.
+    thread_local std::uint32_t lastStamp = 0;
+    thread_local std::optional<std::int64_t> lastTime;
+    if (!lastTime || lastStamp != dosDateTime) {
+        lastTime = DosDateTimeToUnixTime(dosDateTime);
+        lastStamp = dosDateTime;
+    }
+    const auto t = lastTime;
     if (!t) return false;
     const struct timespec times[2] = {{std::time_t(*t), 0}, {std::time_t(*t), 0}};
     return ::futimens(fd_, times) == 0;
@@ -109,7 +127,8 @@ bool TFileStream::SetAttr(int attr)
 {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return false;
-    return ::fchmod(fd_, mode_t(FileModeWithAttr(st.st_mode, attr))) == 0;
+    const mode_t mode = mode_t(FileModeWithAttr(st.st_mode, attr));
+    return mode == (st.st_mode & 07777) || ::fchmod(fd_, mode) == 0;
 }
 
 bool TFileStream::CanOpenForWriting(const std::string& fileName)

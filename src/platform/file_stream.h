@@ -53,6 +53,9 @@ public:
     // writing; null when it could not be made, with errno telling why
     // (EEXIST: the name is taken).
     static std::unique_ptr<TFileStream> CreateNew(const std::string& fileName);
+    // Creates a file without a name in folder, open for reading and
+    // writing; null when the folder or its file system does not allow it.
+    static std::unique_ptr<TFileStream> CreateUnnamed(const std::string& folder);
 
     // Reads up to count bytes at the position; returns how many were read.
     std::size_t Read(void* buffer, std::size_t count);
@@ -74,8 +77,11 @@ public:
     // attribute does on the platform the program was made for.
     static bool CanOpenForWriting(const std::string& fileName);
 
+    int Handle() const { return fd_; }
+
 private:
     TFileStream() = default;
+    static std::unique_ptr<TFileStream> adopt(int fd); // null for a failed open
 
     int fd_ = -1;
     std::int64_t position_ = 0;

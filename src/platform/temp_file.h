@@ -1,6 +1,6 @@
 // Writing a file in full before it takes the place of another: the new data
-// goes to a temporary file in the target's folder, which is then renamed
-// over the target in one step, so readers see either the old file or the
+// goes to a temporary file in the target's folder, which then takes the
+// target's name in one step, so readers see either the old file or the
 // whole new one.
 #pragma once
 
@@ -9,16 +9,28 @@
 
 #include "platform/file_stream.h"
 
-// A new, empty temporary file, open for writing.
-struct TTempFile {
-    std::string path;
-    std::unique_ptr<TFileStream> stream; // null when the file could not be made
+class TTempFile {
+public:
+    // Creates the file in target's folder. When no file is to be replaced
+    // and the file system allows it, the file has no name until Commit, so
+    // nothing is left behind should the program die; otherwise it has a
+    // unique hidden name.
+    TTempFile(const std::string& target, bool replacing);
+    // A file not committed is gone afterwards.
+    ~TTempFile();
+    TTempFile(const TTempFile&) = delete;
+    TTempFile& operator=(const TTempFile&) = delete;
+
+    // Null when the folder does not allow a new file.
+    TFileStream* Stream() { return stream_.get(); }
+    // Puts the file in target's place, replacing a file there (even a
+    // read-only one), and closes it. Fails when target is a directory.
+    bool Commit();
+
+private:
+    bool giveName();
+
+    std::string target_;
+    std::string path_; // the temporary name; empty while the file has none
+    std::unique_ptr<TFileStream> stream_;
 };
-
-// Creates a new empty file with a unique name in the folder of target and
-// returns it open; no stream when the folder does not allow it.
-TTempFile CreateTempFileBeside(const std::string& target);
-
-// Moves source over target, replacing a file already there (even a read-only
-// one) in one step. Fails when target is a directory.
-bool ReplaceFile(const std::string& source, const std::string& target);

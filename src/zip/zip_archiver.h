@@ -117,7 +117,7 @@ private:
     void extractEntry(TDirItem& item, std::string name, const std::string& root);
     bool overwriteConfirmed(const TDirItem& item, const std::string& name, std::string& target);
     void writeEntry(const TDirItem& item, const std::string& name, const std::string& target,
-                    std::uint32_t attributes);
+                    std::uint32_t attributes, bool replacing);
     TEntryReadHooks readHooks(const TDirItem& item, const std::string& name);
     std::string destinationRoot() const;
 

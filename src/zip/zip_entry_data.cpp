@@ -106,8 +106,13 @@ TEntryReadOutcome ReadEntryData(TFileStream& archive, const TDirItem& item, TFil
         if (check != TEntryReadOutcome::Ok) return check;
         consumed = kEncryptionHeaderSize;
     }
-    std::optional<TZipInflater> inflater;
-    if (method == kMethodDeflate && !inflater.emplace().Ready()) return TEntryReadOutcome::Failed;
+    TZipInflater* inflater = nullptr;
+    if (method == kMethodDeflate) {
+        if (!buffers.inflater) buffers.inflater = std::make_unique<TZipInflater>();
+        inflater = buffers.inflater.get();
+        inflater->Reset();
+        if (!inflater->Ready()) return TEntryReadOutcome::Failed;
+    }
 
     std::uint32_t crc = crc32(0, nullptr, 0);
     std::uint64_t produced = 0;

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "zip/zip_inflate.h"
 #include "zip/zip_read_window.h"
 #include "zip/zip_types.h"
 
@@ -32,6 +34,8 @@ struct TEntryReadHooks {
 struct TEntryReadBuffers {
     // The archive's bytes around the last small read; cleared at the start of a run.
     TZipReadWindow window;
+    // zlib's state and window, made once and reset for each deflated entry.
+    std::unique_ptr<TZipInflater> inflater;
     std::vector<unsigned char> input;
     std::vector<unsigned char> output;
     std::uint64_t freeMemory = 0;

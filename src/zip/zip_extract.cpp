@@ -27,20 +27,6 @@ bool endsWithSeparator(const std::string& path)
     return !path.empty() && (path.back() == '\\' || path.back() == '/');
 }
 
-// Removes the temporary output unless it took the target's place.
-class TempFileGuard {
-public:
-    explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
-    ~TempFileGuard()
-    {
-        if (!path_.empty()) DeleteFile(path_);
-    }
-    void Release() { path_.clear(); }
-
-private:
-    std::string path_;
-};
-
 } // namespace
 
 void TZipBaseArchiver::ExtractFiles(const std::string& mask, int searchAttr, const std::string& exclusionMask)
@@ -140,7 +126,7 @@ void TZipBaseArchiver::extractEntry(TDirItem& item, std::string name, const std:
         if (!Options.ReplaceReadOnly && (existing & faReadOnly)) return;
         if (!overwriteConfirmed(item, name, target)) return;
     }
-    writeEntry(item, name, target, attributes);
+    writeEntry(item, name, target, attributes, existing >= 0);
 }
 
 bool TZipBaseArchiver::overwriteConfirmed(const TDirItem& item, const std::string& name, std::string& target)
@@ -166,26 +152,22 @@ bool TZipBaseArchiver::overwriteConfirmed(const TDirItem& item, const std::strin
 }
 
 void TZipBaseArchiver::writeEntry(const TDirItem& item, const std::string& name, const std::string& target,
-                                  std::uint32_t attributes)
+                                  std::uint32_t attributes, bool replacing)
 {
-    TTempFile temp = CreateTempFileBeside(target);
-    if (!temp.stream) throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});
-    TempFileGuard guard(temp.path);
-    const TEntryReadOutcome outcome =
-        ReadEntryData(*stream_, item, *temp.stream, readHooks(item, name), buffers_);
-    if (Options.FlushBuffers && OnRemovableDrive(target)) temp.stream->Flush();
+    TTempFile temp(target, replacing);
+    TFileStream* const output = temp.Stream();
+    if (!output) throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});
+    const TEntryReadOutcome outcome = ReadEntryData(*stream_, item, *output, readHooks(item, name), buffers_);
+    if (Options.FlushBuffers && OnRemovableDrive(target)) output->Flush();
     if (outcome == TEntryReadOutcome::Cancelled) cancel_ = true;
     if (outcome == TEntryReadOutcome::Failed && !ExtractCorruptedFiles)
         throw EZipException(ZipNativeError::CorruptedEntry, Name);
     if (outcome == TEntryReadOutcome::Skipped || outcome == TEntryReadOutcome::Cancelled) return;
     // Time and attributes go on through the open file: the target appears
     // with them already set, and no path is looked up again.
-    temp.stream->SetDosDateTime(item.DosDateTime());
-    if (Options.SetAttributes) temp.stream->SetAttr(int(attributes));
-    temp.stream.reset();
-    if (!ReplaceFile(temp.path, target))
-        throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});
-    guard.Release();
+    output->SetDosDateTime(item.DosDateTime());
+    if (Options.SetAttributes) output->SetAttr(int(attributes));
+    if (!temp.Commit()) throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});
 }
 
 TEntryReadHooks TZipBaseArchiver::readHooks(const TDirItem& item, const std::string& name)

@@ -7,7 +7,15 @@ unsigned char kZlibHeader[2] = {0x78, 0x01};
 
 TZipInflater::TZipInflater()
 {
-    if (inflateInit_(&stream_, ZLIB_VERSION, int(sizeof(z_stream))) != Z_OK) return;
+    initialised_ = inflateInit_(&stream_, ZLIB_VERSION, int(sizeof(z_stream))) == Z_OK;
+    Reset();
+}
+
+void TZipInflater::Reset()
+{
+    ended_ = false;
+    ready_ = false;
+    if (!initialised_ || inflateReset(&stream_) != Z_OK) return;
     inflateValidate(&stream_, 0);
     stream_.next_in = kZlibHeader;
     stream_.avail_in = sizeof kZlibHeader;
@@ -19,7 +27,7 @@ TZipInflater::TZipInflater()
 
 TZipInflater::~TZipInflater()
 {
-    inflateEnd(&stream_);
+    if (initialised_) inflateEnd(&stream_);
 }
 
 bool TZipInflater::Inflate(const unsigned char* input, std::size_t length, std::vector<unsigned char>& buffer,

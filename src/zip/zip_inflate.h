@@ -26,6 +26,8 @@ public:
     TZipInflater(const TZipInflater&) = delete;
     TZipInflater& operator=(const TZipInflater&) = delete;
 
+    // Makes ready for the next entry, keeping the memory zlib has taken.
+    void Reset();
     bool Ready() const { return ready_; }
     // Inflates one chunk of input; false on a broken stream or when emit
     // refused its output.
@@ -34,6 +36,7 @@ public:
 
 private:
     z_stream stream_{};
+    bool initialised_ = false;
     bool ready_ = false;
     bool ended_ = false;
 };
