@@ -1,8 +1,9 @@
 """Makes the datasets, runs the extractors in turn and prints medians."""
-import os, random, resource, statistics, subprocess, sys, time, zlib
+import os, random, statistics, subprocess, sys, time, zipfile, zlib
 
-atv, scratch, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+atv, loop, scratch, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 MB = 1 << 20
+TOOLS = ('atv', 'unzip', 'bsdtar', 'loop')
 
 
 def sh(command, cwd=None):
@@ -46,19 +47,46 @@ def extractors(archive, out):
         'atv': '%s unzip %s %s </dev/null' % (atv, archive, out),
         'unzip': 'unzip -o -q %s -d %s' % (archive, out),
         'bsdtar': 'mkdir -p %s && bsdtar -xf %s -C %s' % (out, archive, out),
+        'loop': '%s %s %s' % (loop, archive, out),
     }
 
 
-def timed(command, out):
+def warm_memory(archive, size):
+    """Writes size bytes of the archive's own content to a file, deletes it and syncs.
+
+    The machine hands memory that has lain free for a couple of seconds back to
+    its host, and the next program to touch it pays for getting it back:
+    writing 300 MB then takes 0.6-1.0 s instead of 0.1 s. Whether a tool met
+    such memory depended on how long the tool before it ran, which made the
+    ratios swing (the stored archive measured 0.87 and 1.97 with the same
+    programs). Every run now starts right after the same amount of memory was
+    used and freed. Zeros do not do: such pages are given back all the same.
+    """
+    data = open(archive, 'rb').read(64 * MB) or b'\1'
+    with open('warm.bin', 'wb') as f:
+        left = size
+        while left > 0:
+            piece = data[:left]
+            f.write(piece)
+            left -= len(piece)
+    os.remove('warm.bin')
+    os.sync()
+
+
+def timed(command, out, archive, output_size):
     sh('rm -rf ' + out)
-    sh('sync')
+    warm_memory(archive, output_size + output_size // 4)
     start = time.perf_counter()
     sh(command)
     return time.perf_counter() - start
 
 
+def output_size(archive):
+    with zipfile.ZipFile(archive) as z:
+        return sum(info.file_size for info in z.infolist())
+
+
 print('making datasets in', scratch, flush=True)
-sh('mkdir -p mixed small')
 os.chdir(scratch)
 make_mixed('mixed')
 make_small('small')
@@ -67,23 +95,33 @@ sh('zip -q -0 -r ../b.zip .', cwd='mixed')
 sh('zip -q -r ../c.zip .', cwd='small')
 sh('rm -rf mixed small')
 
-print('\n%-28s %9s %9s %9s %12s %13s' % ('dataset', 'atv s', 'unzip s', 'bsdtar s', 'atv/unzip', 'atv/bsdtar'))
+print('\n%-26s %7s %7s %7s %7s %10s %10s %9s' % ('dataset (medians, s)', 'atv', 'unzip', 'bsdtar', 'loop',
+                                                'atv/unzip', 'atv/bsdtar', 'atv/loop'))
+spreads = []
 for name, label in (('a.zip', '(a) 300 MB mixed, deflate'), ('b.zip', '(b) 300 MB mixed, stored'),
                     ('c.zip', '(c) 20,000 small files')):
-    times = {tool: [] for tool in ('atv', 'unzip', 'bsdtar')}
+    times = {tool: [] for tool in TOOLS}
     out = scratch + '/out'
+    size = output_size(name)
     for _ in range(runs):
         for tool, command in extractors(name, out).items():
-            times[tool].append(timed(command, out))
+            times[tool].append(timed(command, out, name, size))
     med = {tool: statistics.median(values) for tool, values in times.items()}
-    print('%-28s %9.2f %9.2f %9.2f %12.2f %13.2f' % (label, med['atv'], med['unzip'], med['bsdtar'],
-                                                     med['atv'] / med['unzip'], med['atv'] / med['bsdtar']),
-          flush=True)
+    print('%-26s %7.2f %7.2f %7.2f %7.2f %10.2f %10.2f %9.2f' % (
+        label, med['atv'], med['unzip'], med['bsdtar'], med['loop'], med['atv'] / med['unzip'],
+        med['atv'] / med['bsdtar'], med['atv'] / med['loop']), flush=True)
+    spreads.append((label, times))
     sh('rm -rf ' + out)
+
+print('\nevery run, in the order run (s)')
+for label, times in spreads:
+    print('  ' + label)
+    for tool, values in times.items():
+        print('    %-7s %s' % (tool, ' '.join('%.2f' % v for v in values)))
 
 sh('head -c 1G /dev/zero > zero.bin && zip -q zero.zip zero.bin && rm zero.bin')
 print('\npeak RSS extracting one 1 GB entry of zeros (MB, median of %d)' % runs)
-rss = {tool: [] for tool in ('atv', 'unzip', 'bsdtar')}
+rss = {tool: [] for tool in TOOLS}
 for _ in range(runs):
     for tool, command in extractors('zero.zip', scratch + '/out').items():
         sh('rm -rf out')
