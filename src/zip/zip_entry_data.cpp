@@ -1,7 +1,5 @@
 #include "zip/zip_entry_data.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -9,6 +7,7 @@
 #include "platform/file_stream.h"
 #include "platform/memory.h"
 #include "zip/zip_bytes.h"
+#include "zip/zip_crc32.h"
 #include "zip/zip_crypt.h"
 #include "zip/zip_exception.h"
 #include "zip/zip_inflate.h"
@@ -114,12 +113,12 @@ TEntryReadOutcome ReadEntryData(TFileStream& archive, const TDirItem& item, TFil
         if (!inflater->Ready()) return TEntryReadOutcome::Failed;
     }
 
-    std::uint32_t crc = crc32(0, nullptr, 0);
+    std::uint32_t crc = 0;
     std::uint64_t produced = 0;
     const auto emit = [&](const unsigned char* data, std::size_t length) {
         produced += length;
         if (hooks.stopPastDeclaredSize && produced > declared) return false;
-        crc = crc32_z(crc, data, length);
+        crc = ZipCrc32(crc, data, length);
         return output.Write(data, length) == length;
     };
     while (consumed < compressed) {
