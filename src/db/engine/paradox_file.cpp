@@ -221,6 +221,7 @@ struct OpenTable {
         memory.position = std::ftell(file.get());
         memory.contents = fileContents(file.get());
         stream->type = pxfIOStream;
+        stream->close = 0; // the file is ours to close, and s is no longer a FILE
         stream->s.stream = &memory;
         stream->read = memoryRead;
         stream->seek = memorySeek;
