@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <ctime>
 #include <optional>
@@ -107,17 +108,31 @@ bool TFileStream::Flush()
     return ::fsync(fd_) == 0;
 }
 
+namespace {
+
+// Files written together mostly share a few stamps, and converting one
+// reads the time zone file each time: the last few conversions are kept.
+std::optional<std::int64_t> unixTimeOf(std::uint32_t dosDateTime)
+{
+    struct Conversion {
+        std::uint32_t stamp = 0;
+        std::optional<std::int64_t> time;
+    };
+    thread_local std::array<Conversion, 8> recent;
+    thread_local std::size_t next = 0;
+    for (const Conversion& c : recent)
+        if (c.time && c.stamp == dosDateTime) return c.time;
+    const std::optional<std::int64_t> time = DosDateTimeToUnixTime(dosDateTime);
+    recent[next] = {dosDateTime, time};
+    next = (next + 1) % recent.size();
+    return time;
+}
+
+} // namespace
+
 bool TFileStream::SetDosDateTime(std::uint32_t dosDateTime)
 {
-    // Files written together mostly share their stamp; converting it reads
-    // the time zone file each time.
-    thread_local std::uint32_t lastStamp = 0;
-    thread_local std::optional<std::int64_t> lastTime;
-    if (!lastTime || lastStamp != dosDateTime) {
-        lastTime = DosDateTimeToUnixTime(dosDateTime);
-        lastStamp = dosDateTime;
-    }
-    const auto t = lastTime;
+    const auto t = unixTimeOf(dosDateTime);
     if (!t) return false;
     const struct timespec times[2] = {{std::time_t(*t), 0}, {std::time_t(*t), 0}};
     return ::futimens(fd_, times) == 0;
