@@ -40,18 +40,27 @@ int countOf(const std::string& text, const std::string& what)
     return n;
 }
 
-// The seven packages, made once from data/demo by the demo's own script.
+// The seven packages, made once per test process from data/demo by the
+// demo's own script, and removed when the process ends.
 const fs::path& demoPackages()
 {
-    static const fs::path made = [] {
-        const fs::path dir = fs::temp_directory_path() / ("atv-e2e-packages-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        const std::string command = std::string(ATV_SOURCE_DIR) + "/scripts/make-demo-packages '" + dir.string() +
-                                    "' '" + ATV_BINARY_DIR + "/tools/atv/atv'";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot make the demo packages");
-        return dir;
-    }();
-    return made;
+    struct Made {
+        fs::path dir = fs::temp_directory_path() / ("atv-e2e-packages-" + std::to_string(::getpid()));
+        Made()
+        {
+            fs::remove_all(dir);
+            const std::string command = std::string(ATV_SOURCE_DIR) + "/scripts/make-demo-packages '" +
+                                        dir.string() + "' '" + ATV_BINARY_DIR + "/tools/atv/atv'";
+            if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot make the demo packages");
+        }
+        ~Made()
+        {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        }
+    };
+    static const Made made;
+    return made.dir;
 }
 
 // The FTP server of the truncation test: a cut transfer of one file.

@@ -108,6 +108,12 @@ void LocalDriver::load(const std::string& table, const std::string& file)
         memory_->startTransaction();
         for (const auto& row : data.rows)
             memory_->insert(quoted(table), columns, row);
+        // Local tables are asked for their rows by the value of a column (the
+        // catalogue, table by table): without an index every such query reads
+        // the whole table, and a catalogue check grows with its square.
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            memory_->execute("CREATE INDEX " + quoted(table + "#" + std::to_string(i)) + " ON " + quoted(table) +
+                             " (" + columns[i] + ")");
         memory_->commit();
     } catch (...) {
         loading_ = false;
