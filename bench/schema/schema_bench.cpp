@@ -8,6 +8,7 @@
 // ATV_FB_DIR and ATV_FB_PASSWORD (scripts/services/firebird).
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +102,12 @@ int Run(const std::string& tipo, int scale, const std::string& dir)
     TDatabase database;
     Connect(database, tipo, dir);
     const double first = TimedLoop(database, ui);
-    const double second = TimedLoop(database, ui);
+    // A second run takes a fraction of a second: one sample is mostly noise
+    // on a shared machine, so it is the median of five.
+    std::vector<double> seconds;
+    for (int i = 0; i < 5; ++i) seconds.push_back(TimedLoop(database, ui));
+    std::sort(seconds.begin(), seconds.end());
+    const double second = seconds[seconds.size() / 2];
     std::printf("first=%.4f second=%.4f\n", first, second);
     std::fclose(quiet);
     return 0;
