@@ -68,26 +68,31 @@ void TFAtualizarVersao::FTPVestraPacketRecvd(TSocketTransport&)
     GVestra.setProgress(FTPVestra.BytesRecvd());
 }
 
+TSchemaContext TFAtualizarVersao::SchemaContext()
+{
+    return TSchemaContext{Database1, GVestra, ui_, Tables};
+}
+
 void TFAtualizarVersao::ConferirTabelas()
 {
-    TSchemaContext context{Database1, GVestra, ui_, Tables};
+    TSchemaContext context = SchemaContext();
     ::ConferirTabelas(context);
 }
 
 void TFAtualizarVersao::MunicipiosIBGE()
 {
-    TSchemaContext context{Database1, GVestra, ui_, Tables};
+    TSchemaContext context = SchemaContext();
     ImportarMunicipiosIBGE(context);
 }
 
 void TFAtualizarVersao::Transparencia()
 {
-    TSchemaContext context{Database1, GVestra, ui_, Tables};
+    TSchemaContext context = SchemaContext();
     ImportarTransparencia(context);
 }
 
 void TFAtualizarVersao::CodigosSefaz()
 {
-    TSchemaContext context{Database1, GVestra, ui_, Tables};
+    TSchemaContext context = SchemaContext();
     ImportarCodigosSefaz(context);
 }

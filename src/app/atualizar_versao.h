@@ -13,6 +13,8 @@
 #include "ui/ui.h"
 #include "zip/zip_archiver.h"
 
+struct TSchemaContext;
+
 class TFAtualizarVersao {
 public:
     static constexpr const char* kCaption = "Atualizar vers\xE3o v 2.7";
@@ -53,6 +55,7 @@ public:
 
 private:
     struct TPackage;
+    TSchemaContext SchemaContext();
     void DownloadPackage(const TPackage& package, const std::string& programDir);
     void CheckSignature(const std::string& remoteFile, const std::string& localFile);
     void Extract(const std::string& archive);

@@ -6,6 +6,7 @@
 #include "app/atualizar_versao.h"
 #include "app/package_signature.h"
 #include "platform/files.h"
+#include "platform/letter_case.h"
 #include "platform/process.h"
 
 namespace {
@@ -22,13 +23,6 @@ constexpr const char* kTemporaryFiles[] = {
     "CodigosSefaz.PX",     "CodigosSefaz.XG0",   "CodigosSefaz.YG0",  "TabelasVestra.zip",
     "DLLIndy.zip",         "Gatilhos PAF.zip",   "Vestra.db",
 };
-
-std::string upperAtoZ(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return text;
-}
 
 // Archives made on Windows carry no Unix modes: the program may arrive
 // without the execute permission it needs to be started.
@@ -126,7 +120,7 @@ void TFAtualizarVersao::Download()
         // one did not arrive, the old one comes back. Packages made on
         // Windows may hold the program in capitals, which that platform's
         // file names don't tell apart from the configured name.
-        const std::string programaMaiusculo = upperAtoZ(sistema) + ".EXE";
+        const std::string programaMaiusculo = UpperName(sistema) + ".EXE";
         if (!FileExists(programa) && !FileExists(programaMaiusculo) && FileExists(backup)) RestoreBackup(sistema);
         RenameFile(programaMaiusculo, programa);
         makeExecutable(programa);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/convert.h"
 #include "platform/files.h"
 
 namespace {
@@ -31,14 +32,6 @@ bool hashFile(const std::string& path, crypto_sign_state& state)
     return in.eof();
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::optional<TPublicKey> ParsePublicKey(const std::string& hex)
@@ -52,8 +45,8 @@ bool FromHex(const std::string& hex, unsigned char* bytes, std::size_t size)
 {
     if (hex.size() != size * 2) return false;
     for (std::size_t i = 0; i < size; ++i) {
-        const int high = hexDigit(hex[2 * i]);
-        const int low = hexDigit(hex[2 * i + 1]);
+        const int high = DigitValue(hex[2 * i], 16);
+        const int low = DigitValue(hex[2 * i + 1], 16);
         if (high < 0 || low < 0) return false;
         bytes[i] = static_cast<unsigned char>(high * 16 + low);
     }

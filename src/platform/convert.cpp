@@ -12,7 +12,9 @@ namespace {
     throw EConvertError("'" + text + "' is not a valid integer value");
 }
 
-int digitValue(char c, int base)
+}  // namespace
+
+int DigitValue(char c, int base)
 {
     int v = -1;
     if (c >= '0' && c <= '9') v = c - '0';
@@ -20,8 +22,6 @@ int digitValue(char c, int base)
     else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
     return v < base ? v : -1;
 }
-
-}  // namespace
 
 int StrToInt(const std::string& text)
 {
@@ -41,7 +41,7 @@ int StrToInt(const std::string& text)
     std::int64_t value = 0;
     const std::int64_t limit = std::int64_t(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
     for (; i < text.size(); ++i) {
-        const int d = digitValue(text[i], base);
+        const int d = DigitValue(text[i], base);
         if (d < 0) notAnInteger(text);
         value = value * base + d;
         if (value > limit) notAnInteger(text);

@@ -7,3 +7,6 @@
 // leading "$" or "0x" reads the rest as hexadecimal. Raises EConvertError
 // "'<text>' is not a valid integer value" for anything else or on overflow.
 int StrToInt(const std::string& text);
+
+// The value of one digit in the given base (up to 16), or -1.
+int DigitValue(char c, int base);

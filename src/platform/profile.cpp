@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/files.h"
+#include "platform/letter_case.h"
 
 namespace {
 
@@ -14,19 +15,6 @@ std::string trim(const std::string& s)
     if (first == std::string::npos) return {};
     const auto last = s.find_last_not_of(kBlanks);
     return s.substr(first, last - first + 1);
-}
-
-char upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-bool sameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
 }
 
 std::string unquote(std::string value)
@@ -61,13 +49,13 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
             const std::string name = trim(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
             // Only the first section of a name counts, as with the platform service.
             if (inSection) break;
-            inSection = sameName(name, section);
+            inSection = SameName(name, section);
             continue;
         }
         if (!inSection) continue;
         const auto eq = text.find('=');
         if (eq == std::string::npos) continue;
-        if (sameName(trim(text.substr(0, eq)), key)) return cut(unquote(trim(text.substr(eq + 1))));
+        if (SameName(trim(text.substr(0, eq)), key)) return cut(unquote(trim(text.substr(eq + 1))));
     }
     return cut(trim(defaultValue));
 }
