@@ -6,7 +6,7 @@
 #include "zip/stored_properties.h"
 
 TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings)
-    : GVestra(ui.gauge()), ui_(ui), settings_(settings)
+    : ZipArchiver(std::make_unique<TZipUiQuestions>(ui)), GVestra(ui.gauge()), ui_(ui), settings_(settings)
 {
     ui_.createWindow(kCaption, kTitle);
     FTPVestra.Host = settings_.Servidor;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <optional>
 
+#include "platform/file_times.h"
 #include "platform/files.h"
 
 TFileStream::TFileStream(const std::string& fileName, int mode)
@@ -76,9 +77,12 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count)
 {
     const auto* in = static_cast<const char*>(buffer);
     std::size_t done = 0;
+    outOfSpace_ = false;
     while (done < count) {
         const ssize_t n = ::pwrite(fd_, in + done, count - done, position_);
         if (n < 0 && errno == EINTR) continue;
+        // EFBIG needs SIGXFSZ ignored, or the size limit ends the process first.
+        if (n < 0) outOfSpace_ = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
         if (n <= 0) break;
         done += std::size_t(n);
         position_ += n;
@@ -134,8 +138,7 @@ bool TFileStream::SetDosDateTime(std::uint32_t dosDateTime)
 {
     const auto t = unixTimeOf(dosDateTime);
     if (!t) return false;
-    const struct timespec times[2] = {{std::time_t(*t), 0}, {std::time_t(*t), 0}};
-    return ::futimens(fd_, times) == 0;
+    return ::futimens(fd_, LastWriteTimes(*t).data()) == 0;
 }
 
 bool TFileStream::SetAttr(int attr)

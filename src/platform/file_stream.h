@@ -61,14 +61,19 @@ public:
     std::size_t Read(void* buffer, std::size_t count);
     // Reads exactly count bytes or raises EReadError "Stream read error".
     void ReadBuffer(void* buffer, std::size_t count);
+    // Writes up to count bytes; fewer when the file system refused the rest.
     std::size_t Write(const void* buffer, std::size_t count);
+    // Whether the last Write stopped for lack of space: the disk or the
+    // user's quota full, or the file at the process's size limit.
+    bool OutOfSpace() const { return outOfSpace_; }
     // Writes exactly count bytes or raises EWriteError "Stream write error".
     void WriteBuffer(const void* buffer, std::size_t count);
     std::int64_t Seek(std::int64_t position);
     std::int64_t Position() const { return position_; }
     std::int64_t Size() const;
     bool Flush();
-    // FileSetDosDateTime and FileSetAttr on the open file.
+    // FileSetDosDateTime and FileSetAttr on the open file (the last-write
+    // time only; the last access is left as it is).
     bool SetDosDateTime(std::uint32_t dosDateTime);
     bool SetAttr(int attr);
 
@@ -85,4 +90,5 @@ private:
 
     int fd_ = -1;
     std::int64_t position_ = 0;
+    bool outOfSpace_ = false;
 };

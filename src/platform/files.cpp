@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/codepage.h"
+#include "platform/file_times.h"
 
 namespace {
 
@@ -146,8 +147,7 @@ bool FileSetDosDateTime(const std::string& path, std::uint32_t dosDateTime)
 {
     const auto t = DosDateTimeToUnixTime(dosDateTime);
     if (!t) return false;
-    const struct timespec times[2] = {{std::time_t(*t), 0}, {std::time_t(*t), 0}};
-    return ::utimensat(AT_FDCWD, NativePath(path).c_str(), times, 0) == 0;
+    return ::utimensat(AT_FDCWD, NativePath(path).c_str(), LastWriteTimes(*t).data(), 0) == 0;
 }
 
 std::optional<std::int64_t> FileSize(const std::string& path)

@@ -1,6 +1,7 @@
 #include "zip/zip_archiver.h"
 
 #include <cctype>
+#include <utility>
 
 #include "platform/file_stream.h"
 #include "platform/files.h"
@@ -14,6 +15,14 @@ std::string fileNamePart(const std::string& path)
     return pos == std::string::npos ? path : path.substr(pos + 1);
 }
 
+// Where no one can be asked, every box counts as closed: no overwrite, the
+// run aborted at a failure, an encrypted entry skipped.
+class TNoOneToAsk final : public TZipQuestions {
+public:
+    TModalResult Confirm(const std::string&, unsigned) override { return TModalResult::mrNone; }
+    bool AskPassword(const std::string&, const std::string&, std::string&) override { return false; }
+};
+
 } // namespace
 
 bool OnRemovableDrive(const std::string& path)
@@ -23,7 +32,10 @@ bool OnRemovableDrive(const std::string& path)
             std::toupper(static_cast<unsigned char>(path[0])) == 'B');
 }
 
-TZipBaseArchiver::TZipBaseArchiver() = default;
+TZipBaseArchiver::TZipBaseArchiver(std::unique_ptr<TZipQuestions> questions)
+    : questions_(questions ? std::move(questions) : std::make_unique<TNoOneToAsk>())
+{
+}
 
 TZipBaseArchiver::~TZipBaseArchiver()
 {
@@ -84,13 +96,13 @@ void TZipBaseArchiver::openExisting()
         openMode_ == zomReadWrite ? fmOpenReadWrite | fmShareDenyWrite : fmOpenRead | fmShareDenyNone;
     stream_ = std::make_unique<TFileStream>(FileName, streamMode);
     dir_ = std::make_unique<TZipDirManager>(*stream_, false);
-    const bool found = dir_->FindEndRecord();
-    if (!found && !OpenCorruptedArchives) {
+    const std::optional<TEndRecord> end = FindEndRecord(*stream_);
+    if (!end && !OpenCorruptedArchives) {
         dir_.reset();
         stream_.reset();
         throw EZipException(ZipNativeError::NoEndRecord, Name);
     }
-    dir_->ReadDirectory(Options.OEMFileNames);
+    dir_->ReadDirectory(end, Options.OEMFileNames);
 }
 
 void TZipBaseArchiver::CloseArchive()

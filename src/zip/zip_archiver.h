@@ -4,7 +4,8 @@
 // system with the confirmation, password and failure dialogs of old.
 //
 // Usage, as the update run does it:
-//     TZipArchiver archiver;            // then SetWindowStoredProperties(archiver)
+//     TZipArchiver archiver(std::make_unique<TZipUiQuestions>(ui));
+//     SetWindowStoredProperties(archiver);
 //     archiver.FileName = "Pacote.zip";
 //     archiver.OpenArchive();
 //     archiver.ExtractFiles("*.*");
@@ -20,6 +21,7 @@
 #include "zip/zip_dir_manager.h"
 #include "zip/zip_entry_data.h"
 #include "zip/zip_exception.h"
+#include "zip/zip_questions.h"
 #include "zip/zip_types.h"
 
 class TFileStream;
@@ -31,7 +33,9 @@ inline constexpr int kZipActionRetry = 0, kZipActionNext = 1, kZipActionAbort = 
 
 class TZipBaseArchiver {
 public:
-    TZipBaseArchiver();
+    // questions puts the dialogs of the events no handler answers; without
+    // it every such box counts as closed.
+    explicit TZipBaseArchiver(std::unique_ptr<TZipQuestions> questions);
     virtual ~TZipBaseArchiver();
     TZipBaseArchiver(const TZipBaseArchiver&) = delete;
     TZipBaseArchiver& operator=(const TZipBaseArchiver&) = delete;
@@ -87,6 +91,10 @@ public:
     void ExtractFiles(const std::string& mask, int searchAttr, const std::string& exclusionMask);
     void ExtractFiles(const std::string& mask) { ExtractFiles(mask, Options.SearchAttr, ""); }
 
+    // Entries of the last extraction that ended in a failure (the failure
+    // action then went on or aborted).
+    std::size_t FailedCount() const { return failedCount_; }
+
     bool IsOpen() const { return open_; }
     int OpenMode() const { return openMode_; }
     std::size_t Count() const;
@@ -121,6 +129,7 @@ private:
     TEntryReadHooks readHooks(const TDirItem& item, const std::string& name);
     std::string destinationRoot() const;
 
+    std::unique_ptr<TZipQuestions> questions_;
     int compressionMode_ = 1;
     TZipSpanningMode spanningMode_ = TZipSpanningMode::smNone;
     bool open_ = false;
@@ -131,6 +140,7 @@ private:
     // State of a running extraction.
     std::size_t selectedCount_ = 0;
     std::size_t processedCount_ = 0;
+    std::size_t failedCount_ = 0;
     bool cancel_ = false;
     bool progressEnabled_ = false;
     std::string lastFolder_; // the folder the previous entry was extracted to
@@ -139,7 +149,7 @@ private:
 
 class TZipArchiver : public TZipBaseArchiver {
 public:
-    TZipArchiver() = default;
+    using TZipBaseArchiver::TZipBaseArchiver;
     // Only governs writing Zip64 records; reading honours them always.
     TZip64Mode Zip64Mode = TZip64Mode::zmDisabled;
 

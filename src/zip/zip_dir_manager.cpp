@@ -1,12 +1,12 @@
 #include "zip/zip_dir_manager.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/file_stream.h"
 #include "zip/zip_bytes.h"
+#include "zip/zip_entry_places.h"
 #include "zip/zip_exception.h"
 #include "zip/zip_read_window.h"
 #include "zip/zip_signature_search.h"
@@ -19,42 +19,6 @@ constexpr std::int64_t kEndRecordSearchWindow = 65600;
 // The repair scan keeps names to the length of the name buffer of old.
 constexpr std::size_t kRepairNameLimit = 256;
 constexpr std::uint16_t kRepairExtraLimit = 260;
-
-TCentralHeader parseCentralHeader(const unsigned char* p)
-{
-    TCentralHeader h;
-    h.signature = GetLE32(p);
-    h.versionMadeBy = GetLE16(p + 4);
-    h.versionNeeded = GetLE16(p + 6);
-    h.flags = GetLE16(p + 8);
-    h.method = GetLE16(p + 10);
-    h.dosTime = GetLE16(p + 12);
-    h.dosDate = GetLE16(p + 14);
-    h.crc32 = GetLE32(p + 16);
-    h.compressedSize = GetLE32(p + 20);
-    h.uncompressedSize = GetLE32(p + 24);
-    h.nameLength = GetLE16(p + 28);
-    h.extraLength = GetLE16(p + 30);
-    h.commentLength = GetLE16(p + 32);
-    h.diskNumberStart = GetLE16(p + 34);
-    h.internalAttributes = GetLE16(p + 36);
-    h.externalAttributes = GetLE32(p + 38);
-    h.localHeaderOffset = GetLE32(p + 42);
-    return h;
-}
-
-// The fields of a local header that also appear in the central one.
-struct LocalHeader {
-    std::uint16_t versionNeeded, flags, method, dosTime, dosDate;
-    std::uint32_t crc32, compressedSize, uncompressedSize;
-    std::uint16_t nameLength, extraLength;
-};
-
-LocalHeader parseLocalHeader(const unsigned char* p)
-{
-    return {GetLE16(p + 4),  GetLE16(p + 6),  GetLE16(p + 8),  GetLE16(p + 10), GetLE16(p + 12),
-            GetLE32(p + 14), GetLE32(p + 18), GetLE32(p + 22), GetLE16(p + 26), GetLE16(p + 28)};
-}
 
 std::string readString(TFileStream& stream, std::size_t length)
 {
@@ -106,75 +70,75 @@ void ReadExtraField(TDirItem& item, const std::string& extra)
     }
 }
 
-TZipDirManager::TZipDirManager(TFileStream& stream, bool isNew) : stream_(stream), isNew_(isNew) {}
-
-std::uint16_t TZipDirManager::EndRecordDiskNumber() const
+std::optional<TEndRecord> FindEndRecord(TFileStream& stream)
 {
-    return GetLE16(EndRecord.data() + 4);
-}
-
-bool TZipDirManager::FindEndRecord()
-{
-    endRecordPosition_ = -1;
-    const std::int64_t size = stream_.Size();
-    if (size < kEndRecordSize) return false;
+    const std::int64_t size = stream.Size();
+    if (size < kEndRecordSize) return std::nullopt;
     const std::int64_t window = std::min(size, kEndRecordSearchWindow);
     std::vector<unsigned char> tail(std::size_t(window), 0);
-    stream_.Seek(size - window);
-    stream_.ReadBuffer(tail.data(), tail.size());
+    stream.Seek(size - window);
+    stream.ReadBuffer(tail.data(), tail.size());
     for (std::int64_t i = window - 4; i >= 0; --i) {
         const unsigned char* p = tail.data() + i;
         if (GetLE32(p) != kEndRecordSignature) continue;
         const std::int64_t position = size - window + i;
         const std::int64_t after = size - position - kEndRecordSize;
         if (after < 0 || GetLE16(p + 20) != after) continue;
-        std::memcpy(EndRecord.data(), p, EndRecord.size());
-        Comment.assign(reinterpret_cast<const char*>(p + kEndRecordSize), std::size_t(after));
-        endRecordPosition_ = position;
-        return true;
+        TEndRecord end = ParseEndRecord(p);
+        end.position = position;
+        end.comment.assign(reinterpret_cast<const char*>(p + kEndRecordSize), std::size_t(after));
+        return end;
     }
-    return false;
+    return std::nullopt;
 }
 
-void TZipDirManager::ReadDirectory(bool oemNames)
+TZipDirManager::TZipDirManager(TFileStream& stream, bool isNew) : stream_(stream), isNew_(isNew) {}
+
+void TZipDirManager::ReadDirectory(const std::optional<TEndRecord>& end, bool oemNames)
 {
     Items.SetCount(0);
     StartOffset = 0;
-    HasZip64 = false;
-    if (!FindEndRecord()) {
+    EndRecord = end;
+    Zip64EndRecord.reset();
+    Comment.clear();
+    if (!end) {
         repairScan(oemNames);
+        CheckEntryPlaces(stream_, Items, std::uint64_t(stream_.Size()));
         return;
     }
-    std::int64_t workingEnd = endRecordPosition_;
-    readZip64Records(workingEnd);
-    const std::uint64_t directorySize =
-        HasZip64 ? GetLE64(Zip64EndRecord.data() + 40) : GetLE32(EndRecord.data() + 12);
-    const std::uint64_t count =
-        HasZip64 ? GetLE64(Zip64EndRecord.data() + 32) : GetLE16(EndRecord.data() + 10);
+    Comment = end->comment;
+    const std::int64_t workingEnd = readZip64Records(*end);
+    const std::uint64_t directorySize = Zip64EndRecord ? Zip64EndRecord->directorySize : end->directorySize;
+    const std::uint64_t count = Zip64EndRecord ? Zip64EndRecord->totalEntries : end->totalEntries;
     // A directory larger than what precedes it cannot be read; it fails as
     // the short read it would be.
     if (directorySize > std::uint64_t(workingEnd)) throw EReadError("Stream read error");
-    readEntries(workingEnd - std::int64_t(directorySize), count, oemNames);
-    findStartOffset(workingEnd);
+    const std::int64_t directoryStart = workingEnd - std::int64_t(directorySize);
+    readEntries(directoryStart, count, oemNames);
+    findStartOffset(*end, workingEnd);
     correctOffsets();
+    CheckEntryPlaces(stream_, Items, std::uint64_t(directoryStart));
 }
 
-void TZipDirManager::readZip64Records(std::int64_t& workingEnd)
+std::int64_t TZipDirManager::readZip64Records(const TEndRecord& end)
 {
-    if (endRecordPosition_ <= kZip64LocatorSize) return;
-    stream_.Seek(endRecordPosition_ - kZip64LocatorSize);
-    stream_.ReadBuffer(Zip64Locator.data(), Zip64Locator.size());
-    if (GetLE32(Zip64Locator.data()) != kZip64LocatorSignature) return;
-    HasZip64 = true;
-    const std::uint64_t recordOffset = GetLE64(Zip64Locator.data() + 8);
-    if (recordOffset > std::uint64_t(stream_.Size())) throw EZipException(ZipNativeError::NoZip64EndRecord);
-    stream_.Seek(std::int64_t(recordOffset));
-    if (stream_.Read(Zip64EndRecord.data(), Zip64EndRecord.size()) != Zip64EndRecord.size() ||
-        GetLE32(Zip64EndRecord.data()) != kZip64EndRecordSignature)
+    if (end.position <= kZip64LocatorSize) return end.position;
+    unsigned char bytes[kZip64EndRecordSize];
+    stream_.Seek(end.position - kZip64LocatorSize);
+    stream_.ReadBuffer(bytes, kZip64LocatorSize);
+    const TZip64Locator locator = ParseZip64Locator(bytes);
+    if (locator.signature != kZip64LocatorSignature) return end.position;
+    if (locator.endRecordOffset > std::uint64_t(stream_.Size()))
         throw EZipException(ZipNativeError::NoZip64EndRecord);
+    stream_.Seek(std::int64_t(locator.endRecordOffset));
+    if (stream_.Read(bytes, sizeof bytes) != sizeof bytes)
+        throw EZipException(ZipNativeError::NoZip64EndRecord);
+    const TZip64EndRecord record = ParseZip64EndRecord(bytes);
+    if (record.signature != kZip64EndRecordSignature) throw EZipException(ZipNativeError::NoZip64EndRecord);
+    Zip64EndRecord = record;
     // The directory is found from the end, so the record must lie just
     // before the locator whatever offset the locator names.
-    workingEnd = std::max<std::int64_t>(0, endRecordPosition_ - kZip64LocatorSize - kZip64EndRecordSize);
+    return std::max<std::int64_t>(0, end.position - kZip64LocatorSize - kZip64EndRecordSize);
 }
 
 void TZipDirManager::readEntries(std::int64_t start, std::uint64_t count, bool oemNames)
@@ -192,7 +156,7 @@ void TZipDirManager::readEntries(std::int64_t start, std::uint64_t count, bool o
         window.ReadBuffer(stream_, position, fixed, sizeof fixed);
         position += kCentralHeaderSize;
         TDirItem item;
-        item.header = parseCentralHeader(fixed);
+        item.header = ParseCentralHeader(fixed);
         item.name = readField(item.header.nameLength);
         if (oemNames) item.name = Oem850ToWin1252(item.name);
         ReadExtraField(item, readField(item.header.extraLength));
@@ -204,9 +168,9 @@ void TZipDirManager::readEntries(std::int64_t start, std::uint64_t count, bool o
 // Where the archive begins inside its file: the first local header that
 // matches entry 0, searched from the offset entry 0 names. Data prepended
 // to an archive (a self-extractor stub, a download wrapper) moves it.
-void TZipDirManager::findStartOffset(std::int64_t workingEnd)
+void TZipDirManager::findStartOffset(const TEndRecord& end, std::int64_t workingEnd)
 {
-    if (GetLE16(EndRecord.data() + 10) == 0) {
+    if (end.totalEntries == 0) {
         StartOffset = std::uint64_t(workingEnd);
         return;
     }
@@ -219,7 +183,7 @@ void TZipDirManager::findStartOffset(std::int64_t workingEnd)
         unsigned char fixed[kLocalHeaderSize];
         stream_.Seek(*hit);
         if (stream_.Read(fixed, sizeof fixed) != sizeof fixed) return;
-        const LocalHeader local = parseLocalHeader(fixed);
+        const TLocalHeader local = ParseLocalHeader(fixed);
         if (*hit + kLocalHeaderSize + local.nameLength > size) continue;
         const TCentralHeader& c = first.header;
         if (local.versionNeeded == c.versionNeeded && local.method == c.method &&
@@ -259,8 +223,11 @@ void TZipDirManager::addRepairEntry(std::int64_t position, bool oemNames)
     unsigned char fixed[kLocalHeaderSize];
     stream_.Seek(position);
     stream_.ReadBuffer(fixed, sizeof fixed);
-    const LocalHeader local = parseLocalHeader(fixed);
-    if (local.compressedSize >= size || local.extraLength > kRepairExtraLimit) return;
+    const TLocalHeader local = ParseLocalHeader(fixed);
+    // An entry whose data runs past the end of the file (a cut download) is
+    // kept: the place check marks it damaged, so extracting it is reported
+    // instead of skipped in silence.
+    if (local.extraLength > kRepairExtraLimit) return;
 
     TDirItem item;
     TCentralHeader& h = item.header;

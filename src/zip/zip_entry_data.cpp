@@ -6,7 +6,6 @@
 
 #include "platform/file_stream.h"
 #include "platform/memory.h"
-#include "zip/zip_bytes.h"
 #include "zip/zip_crc32.h"
 #include "zip/zip_crypt.h"
 #include "zip/zip_exception.h"
@@ -86,12 +85,7 @@ std::uint64_t ChunkOutputEstimate(std::uint32_t uncompressedSize, std::uint32_t 
 TEntryReadOutcome ReadEntryData(TFileStream& archive, const TDirItem& item, TFileStream& output,
                                 const TEntryReadHooks& hooks, TEntryReadBuffers& buffers)
 {
-    const std::uint64_t localOffset = item.LocalHeaderOffset();
-    unsigned char local[kLocalHeaderSize];
-    buffers.window.ReadBuffer(archive, std::int64_t(std::min<std::uint64_t>(localOffset, INT64_MAX)), local,
-                              sizeof local);
-    const std::int64_t dataPosition =
-        std::int64_t(localOffset) + kLocalHeaderSize + GetLE16(local + 26) + GetLE16(local + 28);
+    const auto dataPosition = std::int64_t(item.dataOffset);
     const std::uint16_t method = item.header.method;
     if (method == kMethodDeflate64) throw EZipException(ZipNativeError::Deflate64);
     if (method != kMethodStored && method != kMethodDeflate) return TEntryReadOutcome::Failed;
@@ -115,11 +109,13 @@ TEntryReadOutcome ReadEntryData(TFileStream& archive, const TDirItem& item, TFil
 
     std::uint32_t crc = 0;
     std::uint64_t produced = 0;
+    bool writeFailed = false;
     const auto emit = [&](const unsigned char* data, std::size_t length) {
         produced += length;
         if (hooks.stopPastDeclaredSize && produced > declared) return false;
         crc = ZipCrc32(crc, data, length);
-        return output.Write(data, length) == length;
+        writeFailed = output.Write(data, length) != length;
+        return !writeFailed;
     };
     while (consumed < compressed) {
         if (hooks.progress && !hooks.progress(double(consumed) / double(compressed)))
@@ -132,6 +128,7 @@ TEntryReadOutcome ReadEntryData(TFileStream& archive, const TDirItem& item, TFil
         if (keys) keys->Decrypt(chunk, n);
         consumed += n;
         const bool ok = inflater ? inflater->Inflate(chunk, n, buffers.output, emit) : emit(chunk, n);
+        if (writeFailed) return TEntryReadOutcome::WriteFailed;
         if (!ok) return TEntryReadOutcome::Failed;
     }
     return produced == declared && crc == item.header.crc32 ? TEntryReadOutcome::Ok

@@ -1,6 +1,7 @@
-// Reading one entry's data from the archive into its output file: the local
-// header, the password check and decryption, stored or deflated data in
-// chunks, and the size and CRC-32 check.
+// Reading one entry's data from the archive into its output file: the
+// password check and decryption, stored or deflated data in chunks, and the
+// size and CRC-32 check. Where the data lies was settled when the directory
+// was read (CheckEntryPlaces); it is taken from the entry as it is.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,8 @@
 
 class TFileStream;
 
-enum class TEntryReadOutcome { Ok, Failed, Skipped, Cancelled };
+// WriteFailed: the output file took fewer bytes than it was given.
+enum class TEntryReadOutcome { Ok, Failed, WriteFailed, Skipped, Cancelled };
 
 struct TEntryReadHooks {
     // The consumed share of the compressed data (0..1); false cancels the run.
@@ -42,8 +44,7 @@ struct TEntryReadBuffers {
     int chunksSinceMemoryCheck = 0;
 };
 
-// Raises EZipException 55 for Deflate64 and EReadError when the local header
-// lies beyond the end of the archive.
+// Raises EZipException 55 for Deflate64. The entry must not be damaged.
 TEntryReadOutcome ReadEntryData(TFileStream& archive, const TDirItem& item, TFileStream& output,
                                 const TEntryReadHooks& hooks, TEntryReadBuffers& buffers);
 

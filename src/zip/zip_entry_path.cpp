@@ -2,10 +2,20 @@
 
 #include <algorithm>
 
+namespace {
+
+bool isControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20;
+}
+
+} // namespace
+
 bool EntryNameStaysInside(const std::string& name)
 {
     if (name.empty() || name.front() == '\\') return false;
-    if (name.find(':') != std::string::npos || name.find('\0') != std::string::npos) return false;
+    if (name.find(':') != std::string::npos) return false;
+    if (std::any_of(name.begin(), name.end(), isControl)) return false;
     if (name.find("\\\\") != std::string::npos) return false;
     std::size_t start = 0;
     while (start <= name.size()) {
@@ -19,5 +29,11 @@ bool EntryNameStaysInside(const std::string& name)
 std::string ToBackslashes(std::string name)
 {
     std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+std::string PrintableEntryName(std::string name)
+{
+    std::replace_if(name.begin(), name.end(), isControl, '?');
     return name;
 }

@@ -1,6 +1,6 @@
 // The event slots: an assigned handler runs; otherwise the default, which
-// for the confirmation, password and failure events is a dialog.
-#include "ui/ui.h"
+// for the confirmation, password and failure events is a question to the
+// user through the archiver's TZipQuestions.
 #include "zip/zip_archiver.h"
 
 void TZipBaseArchiver::DoOverallProgress(double progress, int operation, int phase, bool& cancel)
@@ -24,8 +24,8 @@ void TZipBaseArchiver::DoConfirmOverwrite(const std::string& sourceFileName, std
         return;
     }
     const TModalResult answer =
-        Ui::current().messageDlg("Overwrite file \"" + destFileName + "\" with \"" + sourceFileName + "\"",
-                                 TMsgDlgType::mtConfirmation, mbYes | mbNo | mbNoToAll | mbYesToAll);
+        questions_->Confirm("Overwrite file \"" + destFileName + "\" with \"" + sourceFileName + "\"",
+                            mbYes | mbNo | mbNoToAll | mbYesToAll);
     confirm = answer == TModalResult::mrYes || answer == TModalResult::mrYesToAll;
     if (answer == TModalResult::mrYesToAll) Options.OverwriteMode = TZipOverwriteMode::omAlways;
     if (answer == TModalResult::mrNoToAll) Options.OverwriteMode = TZipOverwriteMode::omNever;
@@ -45,7 +45,7 @@ void TZipBaseArchiver::DoPassword(const std::string& fileName, std::string& newP
         return;
     }
     std::string value = newPassword;
-    if (Ui::current().inputQuery("Password for \"" + fileName + "\"", "Enter password: ", value, true))
+    if (questions_->AskPassword("Password for \"" + fileName + "\"", "Enter password: ", value))
         newPassword = value;
     else
         skipFile = true;
@@ -58,9 +58,8 @@ void TZipBaseArchiver::DoProcessFileFailure(const std::string& fileName, int ope
         OnProcessFileFailure(fileName, operation, nativeError, errorCode, errorMessage, action);
         return;
     }
-    const TModalResult answer =
-        Ui::current().messageDlg(errorMessage + ". File processing error, possibly disk is full",
-                                 TMsgDlgType::mtConfirmation, mbAbort | mbRetry | mbIgnore);
+    const TModalResult answer = questions_->Confirm(
+        errorMessage + ". File processing error, possibly disk is full", mbAbort | mbRetry | mbIgnore);
     action = answer == TModalResult::mrRetry    ? kZipActionRetry
              : answer == TModalResult::mrIgnore ? kZipActionNext
                                                 : kZipActionAbort;

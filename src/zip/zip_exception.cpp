@@ -42,13 +42,15 @@ const std::array<std::string, 41> kMessages = {
     "several times",
     "Deflate64 compression method is not supported",
     "MakeSFX error",
+    // Slots left free by the table of old, taken by this archiver's own errors.
+    "Cannot write file \"%s\": disk full",
 };
 
-// Error code of each native error 0..56.
-constexpr std::array<int, 57> kErrorCodeOfNative = {
-    0, 1,  1,  1,  1, 2,  3,  1,  4,  5,  5,  6,  6,  7,  7,  6,  1,  8,  6,
-    9, 10, 1,  11, 9, 1,  11, 13, 14, 15, 5,  6,  6,  16, 12, 17, 18, 19, 20,
-    6, 21, 22, 23, 6, 23, 24, 24, 25, 26, 27, 28, 29, 30, 31, 6,  6,  32, 33,
+// Error code of each native error 0..57.
+constexpr std::array<int, 58> kErrorCodeOfNative = {
+    0,  1,  1,  1,  1,  2,  3,  1,  4,  5,  5,  6,  6,  7,  7,  6,  1,  8,  6, 9,
+    10, 1,  11, 9,  1,  11, 13, 14, 15, 5,  6,  6,  16, 12, 17, 18, 19, 20, 6, 21,
+    22, 23, 6,  23, 24, 24, 25, 26, 27, 28, 29, 30, 31, 6,  6,  32, 33, 34,
 };
 
 // The table's "%s" and "%d" places take the raise site's arguments in order.

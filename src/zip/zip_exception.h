@@ -28,13 +28,16 @@ int ZipErrorCodeOf(int nativeError);
 namespace ZipNativeError {
 inline constexpr int IndexOutOfBounds = 1;
 inline constexpr int InvalidCompressionMode = 5;
+// Also raised for an entry whose local header and data do not lie whole,
+// and apart from every other entry's, in the file.
 inline constexpr int CorruptedEntry = 8;
 inline constexpr int BlankFileName = 9;
 inline constexpr int BlankFileNameWithMode = 10;
 inline constexpr int FileNotFound = 12;
 inline constexpr int ArchiveNotOpen = 13;
 // Also raised for an entry name that would land outside the destination
-// root (a drive, an absolute path, ".." or an empty component): the entry's
+// root (a drive, an absolute path, ".." or an empty component) or that
+// holds a control character: the entry's
 // file is refused creation, so the text "Cannot create file "%s"" with the
 // entry's name tells the user what was not written.
 inline constexpr int CannotCreateFile = 19;
@@ -46,4 +49,7 @@ inline constexpr int NoZip64EndRecord = 40;
 inline constexpr int NoEndRecordMultiVolume = 44;
 inline constexpr int NoEndRecord = 48;
 inline constexpr int Deflate64 = 55;
+// A write into the target stopped for lack of space (the disk, a quota or
+// the file size limit); the message names the target.
+inline constexpr int DiskFull = 57;
 } // namespace ZipNativeError

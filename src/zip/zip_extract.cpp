@@ -1,8 +1,9 @@
 // ExtractFiles: selection, the processing run under the process-wide lock,
 // and the extraction of one entry. Each entry is written to a temporary file
 // beside its target and moved over the target only once its size and
-// CRC-32 have passed, so a damaged, skipped or cancelled entry leaves an
-// existing file exactly as it was.
+// CRC-32 have passed, so a damaged, skipped or cancelled entry, or one the
+// disk had no room for, leaves an existing file exactly as it was and no
+// partial file beside it.
 #include <algorithm>
 #include <mutex>
 
@@ -50,6 +51,7 @@ void TZipBaseArchiver::processSelected()
     lastFolder_.clear();
     buffers_.window.Clear();
     processedCount_ = 0;
+    failedCount_ = 0;
     cancel_ = false;
     progressEnabled_ = true;
     selectedCount_ = std::size_t(std::count_if(dir_->Items.begin(), dir_->Items.end(),
@@ -90,6 +92,7 @@ bool TZipBaseArchiver::processEntry(TDirItem& item)
             DoProcessFileFailure(name, kZipOperationExtract, e.NativeError, e.ErrorCode, e.Message(), action);
         }
         if (action == kZipActionRetry) continue;
+        ++failedCount_;
         return action == kZipActionNext;
     }
 }
@@ -104,7 +107,9 @@ void TZipBaseArchiver::extractEntry(TDirItem& item, std::string name, const std:
 {
     std::uint32_t attributes = item.header.externalAttributes;
     DoExtractFile(name, attributes, item.comment);
-    if (!EntryNameStaysInside(name)) throw EZipException(ZipNativeError::CannotCreateFile, Name, {name});
+    if (!EntryNameStaysInside(name))
+        throw EZipException(ZipNativeError::CannotCreateFile, Name, {PrintableEntryName(name)});
+    if (item.damaged) throw EZipException(ZipNativeError::CorruptedEntry, Name);
     if (!Options.CreateDirs) {
         name = name.substr(name.find_last_of('\\') == std::string::npos ? 0 : name.find_last_of('\\') + 1);
     } else {
@@ -114,8 +119,7 @@ void TZipBaseArchiver::extractEntry(TDirItem& item, std::string name, const std:
             throw EZipException(ZipNativeError::CannotCreateDirectory, Name, {folder});
         lastFolder_ = folder;
     }
-    if ((item.header.externalAttributes & faDirectory) || (!item.name.empty() && item.name.back() == '/'))
-        return;
+    if (item.IsDirectory()) return;
 
     std::string target = root + name;
     const int existing = FileGetAttr(target);
@@ -159,6 +163,10 @@ void TZipBaseArchiver::writeEntry(const TDirItem& item, const std::string& name,
     if (!output) throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});
     const TEntryReadOutcome outcome = ReadEntryData(*stream_, item, *output, readHooks(item, name), buffers_);
     if (Options.FlushBuffers && OnRemovableDrive(target)) output->Flush();
+    if (outcome == TEntryReadOutcome::WriteFailed) {
+        const int error = output->OutOfSpace() ? ZipNativeError::DiskFull : ZipNativeError::CorruptedEntry;
+        throw EZipException(error, Name, {target});
+    }
     if (outcome == TEntryReadOutcome::Cancelled) cancel_ = true;
     if (outcome == TEntryReadOutcome::Failed && !ExtractCorruptedFiles)
         throw EZipException(ZipNativeError::CorruptedEntry, Name);

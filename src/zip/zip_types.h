@@ -1,10 +1,12 @@
 // The archiver's published types and the directory entry as read from the
-// central directory.
+// central directory (or rebuilt from a local header by the repair scan).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "zip/zip_records.h"
 
 enum class TZipCompressionLevel { clNone, clFastest, clNormal, clMax };
 enum class TZipSpanningMode { smNone, smSpanning, smSplitting };
@@ -56,41 +58,6 @@ inline constexpr int zomReadWrite = 0x22; // read and write, others denied writi
 inline constexpr int zomReadOnly = 0x40;  // read only, nothing denied
 inline constexpr int zomCreate = -1;
 
-// Record signatures.
-inline constexpr std::uint32_t kLocalHeaderSignature = 0x04034B50;
-inline constexpr std::uint32_t kCentralHeaderSignature = 0x02014B50;
-inline constexpr std::uint32_t kEndRecordSignature = 0x06054B50;
-inline constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50;
-inline constexpr std::uint32_t kZip64EndRecordSignature = 0x06064B50;
-inline constexpr std::uint32_t kDataDescriptorSignature = 0x08074B50;
-
-inline constexpr int kCentralHeaderSize = 46;
-inline constexpr int kLocalHeaderSize = 30;
-inline constexpr int kEndRecordSize = 22;
-inline constexpr int kZip64LocatorSize = 20;
-inline constexpr int kZip64EndRecordSize = 56;
-
-// The 46-byte fixed part of a central file header.
-struct TCentralHeader {
-    std::uint32_t signature = 0;
-    std::uint16_t versionMadeBy = 0;
-    std::uint16_t versionNeeded = 0;
-    std::uint16_t flags = 0; // bit 0 encrypted, bit 3 data descriptor
-    std::uint16_t method = 0;
-    std::uint16_t dosTime = 0;
-    std::uint16_t dosDate = 0;
-    std::uint32_t crc32 = 0;
-    std::uint32_t compressedSize = 0;
-    std::uint32_t uncompressedSize = 0;
-    std::uint16_t nameLength = 0;
-    std::uint16_t extraLength = 0;
-    std::uint16_t commentLength = 0;
-    std::uint16_t diskNumberStart = 0;
-    std::uint16_t internalAttributes = 0;
-    std::uint32_t externalAttributes = 0;
-    std::uint32_t localHeaderOffset = 0;
-};
-
 struct TExtraBlock {
     std::uint16_t tag = 0;
     std::string data;
@@ -113,6 +80,12 @@ struct TDirItem {
     // Added to the stored local header offset when the archive's offsets
     // count from its own start but data was prepended to it.
     std::uint64_t offsetCorrection = 0;
+    // Where the entry's data starts, past its local header; set, with
+    // damaged, when the directory is read.
+    std::uint64_t dataOffset = 0;
+    // The entry's local header and data do not lie whole, and apart from
+    // every other entry's, in the file: it is refused as damaged.
+    bool damaged = false;
     // Marks of the running operation.
     bool selected = false;
     int operation = 0;
@@ -132,6 +105,11 @@ struct TDirItem {
         return stored + offsetCorrection;
     }
     std::uint32_t DosDateTime() const { return (std::uint32_t(header.dosDate) << 16) | header.dosTime; }
+    // A folder: nothing of its data is ever read.
+    bool IsDirectory() const
+    {
+        return (header.externalAttributes & 0x10) || (!name.empty() && name.back() == '/');
+    }
     bool Encrypted() const { return header.flags & 0x0001; }
     bool HasDataDescriptor() const { return header.flags & 0x0008; }
 };

@@ -15,13 +15,15 @@ TEST(ZipExceptionTest, MessageIsPrefixedTextAndFiveDigitNativeError)
     EXPECT_EQ(EZipException(19, "ZipArchiver", {"C:\\x\\a.exe"}).Message(),
               "ZipArchiver: Cannot create file \"C:\\x\\a.exe\" - Native error: 00019");
     EXPECT_EQ(EZipException(13, "").Message(), "Archive is not open - Native error: 00013");
+    EXPECT_EQ(EZipException(57, "ZipArchiver", {"C:\\x\\a.exe"}).Message(),
+              "ZipArchiver: Cannot write file \"C:\\x\\a.exe\": disk full - Native error: 00057");
 }
 
 TEST(ZipExceptionTest, NativeErrorsMapToTheirTableRows)
 {
     const std::pair<int, int> cases[] = {{0, 0},   {4, 1},   {5, 2},   {8, 4},   {12, 6},  {13, 7},
                                          {19, 9},  {20, 10}, {26, 13}, {35, 18}, {40, 22}, {48, 27},
-                                         {55, 32}, {56, 33}, {57, 0},  {-1, 0}};
+                                         {55, 32}, {56, 33}, {57, 34}, {58, 0},  {-1, 0}};
     for (const auto& [native, code] : cases)
         EXPECT_EQ(ZipErrorCodeOf(native), code) << native;
     EXPECT_EQ(ZipErrorText(32), "Deflate64 compression method is not supported");

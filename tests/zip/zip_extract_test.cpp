@@ -6,7 +6,6 @@
 #include <ctime>
 #include <set>
 
-#include "console_capture.h"
 #include "current_dir.h"
 #include "platform/files.h"
 #include "zip_test_fixture.h"
@@ -121,7 +120,7 @@ with zipfile.ZipFile('m.zip', 'w') as z:
 
 TEST_F(ZipTest, TimeAndAttributesOnLinux)
 {
-    // Entry stamps are local time; only the read-only bit of the external
+    // Entry stamps are local time and set the last-write time; only the read-only bit of the external
     // attributes counts, and every entry becomes a plain file.
     RunPython(scratch.path(), R"(
 def add(z, name, attr, data=b'data'):
@@ -147,6 +146,10 @@ with zipfile.ZipFile('attr.zip', 'w') as z:
     mode_t mode = 0;
     EXPECT_EQ(stat(path("out/readonly.txt"), mode), std::to_string(expected));
     EXPECT_TRUE(S_ISREG(mode));
+    // Only the last-write time is the entry's; the last access is the file's own.
+    struct stat st {};
+    ::lstat(path("out/readonly.txt").c_str(), &st);
+    EXPECT_GT(st.st_atime, expected + 86400) << "the access time is not the 2020 stamp";
     EXPECT_EQ(mode & 0222, 0u) << "read-only";
     for (const char* name : {"setuid", "link", "device"}) {
         stat(path(std::string("out/") + name), mode);
@@ -164,7 +167,7 @@ TEST_F(ZipTest, EncryptedEntriesAskForThePasswordUntilItPasses)
                "zip -q -P secret enc.zip one.txt two.txt && rm one.txt two.txt");
     {
         // A wrong password, then the right one; the second entry needs no box.
-        ConsoleCapture console("wrong\nsecret\n");
+        ConsoleCapture& console = answers("wrong\nsecret\n");
         extractAll(path("enc.zip"), path("out1"));
         EXPECT_EQ(ReadFile(path("out1/one.txt")), "one");
         EXPECT_EQ(ReadFile(path("out1/two.txt")), "two");
@@ -177,7 +180,7 @@ TEST_F(ZipTest, EncryptedEntriesAskForThePasswordUntilItPasses)
     {
         // Cancel (the box closed) skips each entry without a file or an error.
         archiver.Password.clear();
-        ConsoleCapture console("");
+        answers("");
         extractAll(path("enc.zip"), path("out2"));
         EXPECT_TRUE(ReadTree(path("out2")).empty());
     }
@@ -209,7 +212,7 @@ TEST_F(ZipTest, DamagedEntryLeavesTheExistingTargetIntact)
     RunPython(scratch.path(), kDamagedArchive);
     RunCommand("mkdir -p '" + path("out") + "'");
     WriteFile(path("out/bad.txt"), "old content");
-    ConsoleCapture console("i\n");
+    ConsoleCapture& console = answers("i\n");
     extractAll(path("damaged.zip"), path("out"));
     EXPECT_EQ(ReadFile(path("out/bad.txt")), "old content");
     EXPECT_EQ(ReadFile(path("out/last.txt")), "last");
@@ -226,7 +229,7 @@ TEST_F(ZipTest, FailureActionsRetryIgnoreAbort)
 {
     RunPython(scratch.path(), kDamagedArchive);
     {
-        ConsoleCapture console("r\ni\n"); // retry once, then go on
+        ConsoleCapture& console = answers("r\ni\n"); // retry once, then go on
         extractAll(path("damaged.zip"), path("retry"));
         const std::string shown = console.output();
         EXPECT_EQ(boxes(shown), 2) << shown;
@@ -234,20 +237,20 @@ TEST_F(ZipTest, FailureActionsRetryIgnoreAbort)
         EXPECT_FALSE(FileExists(path("retry/bad.txt")));
     }
     {
-        ConsoleCapture console("a\n");
+        answers("a\n");
         extractAll(path("damaged.zip"), path("abort"));
         EXPECT_TRUE(FileExists(path("abort/good.txt")));
         EXPECT_FALSE(FileExists(path("abort/last.txt"))) << "the run ends at Abort";
     }
     {
-        ConsoleCapture console(""); // the box closed: Abort
+        answers(""); // the box closed: Abort
         extractAll(path("damaged.zip"), path("closed"));
         EXPECT_FALSE(FileExists(path("closed/last.txt")));
     }
     {
         // Kept as written, with no box at all.
         archiver.ExtractCorruptedFiles = true;
-        ConsoleCapture console("");
+        ConsoleCapture& console = answers("");
         RunCommand("mkdir -p '" + path("kept") + "'");
         WriteFile(path("kept/bad.txt"), "old content");
         extractAll(path("damaged.zip"), path("kept"));
@@ -310,7 +313,7 @@ with zipfile.ZipFile('p.zip', 'w') as z:
         FileSetDosDateTime(out + "/older", year2010);
         FileSetDosDateTime(out + "/newer", year2030);
         archiver.Options.OverwriteMode = c.mode;
-        ConsoleCapture console(c.answers);
+        ConsoleCapture& console = answers(c.answers);
         extractAll(path("p.zip"), out);
         EXPECT_EQ(ReadFile(out + "/older"), c.older) << run;
         EXPECT_EQ(ReadFile(out + "/newer"), c.newer) << run;
@@ -323,30 +326,33 @@ with zipfile.ZipFile('p.zip', 'w') as z:
     }
 }
 
-TEST_F(ZipTest, NamesLeavingTheDestinationAreRefused)
+TEST_F(ZipTest, NamesLeavingTheDestinationOrHoldingControlsAreRefused)
 {
     RunPython(scratch.path(), R"(
 with zipfile.ZipFile('evil.zip', 'w') as z:
     for name in ['../evil1.txt', 'a/../../evil2.txt', '/tmp/evil3.txt', 'C:evil4.txt', 'a//evil5.txt',
-                 '..\\evil6.txt', 'ok.txt']:
+                 '..\\evil6.txt', 'line\nbreak.txt', 'tab\there.txt', '\x1b[2Jclear.txt', 'ok.txt']:
         z.writestr(name, b'x')
 )");
     RunCommand("mkdir -p '" + path("deep/out") + "'");
-    ConsoleCapture console("i\ni\ni\ni\ni\ni\n");
+    ConsoleCapture& console = answers("i\ni\ni\ni\ni\ni\ni\ni\ni\n");
     extractAll(path("evil.zip"), path("deep/out"));
     const std::map<std::string, std::string> expected = {
         {"evil.zip", ReadFile(path("evil.zip"))}, {"deep/", ""}, {"deep/out/", ""}, {"deep/out/ok.txt", "x"}};
     EXPECT_EQ(ReadTree(scratch.path()), expected);
     EXPECT_FALSE(FileExists("/tmp/evil3.txt"));
-    EXPECT_NE(
-        console.output().find("ZipArchiver: Cannot create file \"..\\evil1.txt\" - Native error: 00019"),
-        std::string::npos)
-        << console.output();
     const std::string shown = console.output();
-    EXPECT_EQ(boxes(shown), 6) << shown;
+    EXPECT_NE(shown.find("ZipArchiver: Cannot create file \"..\\evil1.txt\" - Native error: 00019"),
+              std::string::npos)
+        << shown;
+    // The refused name is shown with its control characters made harmless.
+    EXPECT_NE(shown.find("Cannot create file \"line?break.txt\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Cannot create file \"?[2Jclear.txt\""), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+    EXPECT_EQ(boxes(shown), 9) << shown;
 }
 
-TEST_F(ZipTest, UnsupportedMethodsAndMisplacedHeaders)
+TEST_F(ZipTest, UnsupportedMethodsFailTheEntry)
 {
     RunPython(scratch.path(), R"(
 with zipfile.ZipFile('bz.zip', 'w', zipfile.ZIP_BZIP2) as z:
@@ -356,13 +362,8 @@ with zipfile.ZipFile('d64.zip', 'w') as z:
 data = bytearray(open('d64.zip', 'rb').read())
 data[data.index(b'PK\x01\x02') + 10] = 9
 open('d64.zip', 'wb').write(bytes(data))
-with zipfile.ZipFile('far.zip', 'w') as z:
-    z.writestr('far.txt', b'far')
-data = bytearray(open('far.zip', 'rb').read())
-data[data.index(b'PK\x01\x02') + 42:data.index(b'PK\x01\x02') + 46] = struct.pack('<I', 10**6)
-open('far.zip', 'wb').write(bytes(data))
 )");
-    ConsoleCapture console("i\ni\n");
+    ConsoleCapture& console = answers("i\ni\n");
     extractAll(path("bz.zip"), path("out"));
     extractAll(path("d64.zip"), path("out"));
     const std::string shown = console.output();
@@ -372,18 +373,6 @@ open('far.zip', 'wb').write(bytes(data))
               std::string::npos)
         << shown;
     EXPECT_TRUE(ReadTree(path("out")).empty());
-
-    archiver.FileName = path("far.zip");
-    archiver.OpenArchive();
-    try {
-        archiver.ExtractFiles("*.*");
-        FAIL();
-    } catch (const EZipException&) {
-        FAIL() << "not an archiver error";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Stream read error");
-    }
-    EXPECT_TRUE(ReadTree(path("out")).empty()) << "no partial file";
 }
 
 TEST_F(ZipTest, ExtractingAClosedArchiveRaises)

@@ -1,6 +1,7 @@
 // Opening archives made by real archivers, and damaged ones.
 #include <sys/stat.h>
 
+#include "current_dir.h"
 #include "platform/file_stream.h"
 #include "platform/files.h"
 #include "zip_test_fixture.h"
@@ -96,14 +97,20 @@ TEST_F(ZipTest, ReadsTheDirectoryWithSizesNamesAndModes)
     EXPECT_THROW(archiver.Items(3), EZipException);
     archiver.CloseArchive();
 
-    // Read-only files open read-only, and nothing is written to them.
+    // Read-only files open read-only, and nothing is written to them. With
+    // BaseDir empty the entries land in the current directory.
     ::chmod(path("py.zip").c_str(), 0444);
     const std::string before = ReadFile(path("py.zip"));
-    archiver.OpenArchive();
-    EXPECT_EQ(archiver.OpenMode(), zomReadOnly);
-    archiver.ExtractFiles("*.*", 0x28BF, "");
-    archiver.CloseArchive();
+    RunCommand("mkdir '" + path("cwd") + "'");
+    {
+        const CurrentDir inside(path("cwd"));
+        archiver.OpenArchive();
+        EXPECT_EQ(archiver.OpenMode(), zomReadOnly);
+        archiver.ExtractFiles("*.*", 0x28BF, "");
+        archiver.CloseArchive();
+    }
     EXPECT_EQ(ReadFile(path("py.zip")), before);
+    EXPECT_EQ(ReadTree(path("cwd")), unzipTree(path("py.zip")));
 }
 
 TEST_F(ZipTest, CommentHoldingASecondEndSignatureIsSkipped)
@@ -222,7 +229,7 @@ with zipfile.ZipFile('z64.zip', 'a') as z:
 )");
     archiver.FileName = path("z64.zip");
     archiver.OpenArchive();
-    EXPECT_TRUE(archiver.DirManager()->HasZip64);
+    EXPECT_TRUE(archiver.DirManager()->HasZip64());
     ASSERT_EQ(archiver.Count(), 5u);
     EXPECT_TRUE(archiver.Items(0).hasZip64);
     EXPECT_EQ(archiver.Items(0).UncompressedSize(), 18000u);

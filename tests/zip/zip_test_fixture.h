@@ -1,18 +1,51 @@
-// A scratch folder with an archiver set up as the updater window stores it.
+// A scratch folder with an archiver set up as the updater window stores it,
+// whose questions go to a real console Ui answering from a text.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "console_capture.h"
 #include "scratch_dir.h"
 #include "zip/stored_properties.h"
 #include "zip/zip_archiver.h"
 #include "zip_fixture.h"
 
+// Puts the archiver's questions to the console a test opened last; before
+// any, every box counts as closed.
+class LastConsoleQuestions final : public TZipQuestions {
+public:
+    explicit LastConsoleQuestions(const std::unique_ptr<ConsoleCapture>& console) : console_(console) {}
+    TModalResult Confirm(const std::string& text, unsigned buttons) override
+    {
+        return console_ ? TZipUiQuestions(console_->ui()).Confirm(text, buttons) : TModalResult::mrNone;
+    }
+    bool AskPassword(const std::string& caption, const std::string& prompt, std::string& value) override
+    {
+        return console_ && TZipUiQuestions(console_->ui()).AskPassword(caption, prompt, value);
+    }
+
+private:
+    const std::unique_ptr<ConsoleCapture>& console_;
+};
+
 class ZipTest : public ::testing::Test {
 protected:
-    ZipTest() { SetWindowStoredProperties(archiver); }
+    ZipTest() : archiver(std::make_unique<LastConsoleQuestions>(console_))
+    {
+        SetWindowStoredProperties(archiver);
+    }
+
+    // A console whose boxes take their answers from text, one a line; what
+    // it shows is kept. It replaces the one opened before.
+    ConsoleCapture& answers(const std::string& text)
+    {
+        console_.reset();
+        console_ = std::make_unique<ConsoleCapture>(text);
+        return *console_;
+    }
 
     std::string path(const std::string& name) const { return scratch.path(name); }
 
@@ -35,6 +68,10 @@ protected:
         return ReadTree(dir);
     }
 
+private:
+    std::unique_ptr<ConsoleCapture> console_; // before the archiver, which asks it
+
+protected:
     ScratchDir scratch;
     TZipArchiver archiver;
 

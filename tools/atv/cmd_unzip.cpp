@@ -1,6 +1,8 @@
 // atv unzip ARCHIVE [DIR]: extracts every entry as the update run does, with
-// the archiver's dialogs on the console.
+// the archiver's dialogs on the console. Exits with 1 when the archive could
+// not be read or an entry was not extracted.
 #include <cstdio>
+#include <memory>
 
 #include "command.h"
 #include "platform/codepage.h"
@@ -18,8 +20,7 @@ int unzip(const std::vector<std::string>& args)
         return 2;
     }
     ConsoleUi console;
-    Ui::install(&console);
-    TZipArchiver archiver;
+    TZipArchiver archiver(std::make_unique<TZipUiQuestions>(console));
     SetWindowStoredProperties(archiver);
     archiver.FileName = Utf8ToWin1252(args[0]);
     if (args.size() == 2) archiver.BaseDir = Utf8ToWin1252(args[1]);
@@ -27,12 +28,12 @@ int unzip(const std::vector<std::string>& args)
     try {
         archiver.OpenArchive();
         archiver.ExtractFiles("*.*", archiver.Options.SearchAttr, "");
+        if (archiver.FailedCount() > 0) status = 1;
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", Win1252ToUtf8(ExceptionBoxText(e.Message())).c_str());
         status = 1;
     }
     archiver.CloseArchive();
-    Ui::install(nullptr);
     return status;
 }
 

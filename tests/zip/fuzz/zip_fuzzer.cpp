@@ -27,7 +27,7 @@ const fs::path& scratch()
 
 void extract(const fs::path& archive, const fs::path& out)
 {
-    TZipArchiver archiver;
+    TZipArchiver archiver(nullptr); // no one to ask: every box counts as closed
     archiver.Name = "ZipArchiver";
     archiver.FileName = archive.string();
     archiver.BaseDir = out.string();
