@@ -97,10 +97,10 @@ std::optional<QSize> sizeHint(const std::string& hints, const std::string& which
 
 // The Motif hints: flags, functions, decorations, input mode, status.
 constexpr unsigned kMotifFunctions = 0x1; // flags: the functions are given
-constexpr unsigned kMotifResize = 0x2, kMotifMove = 0x4, kMotifMinimize = 0x8, kMotifMaximize = 0x10,
-                   kMotifClose = 0x20;
+constexpr unsigned kMotifAll = 0x1, kMotifResize = 0x2, kMotifMove = 0x4, kMotifMinimize = 0x8,
+                   kMotifMaximize = 0x10, kMotifClose = 0x20;
 constexpr unsigned kMotifFunctionBits =
-    0x1 | kMotifResize | kMotifMove | kMotifMinimize | kMotifMaximize | kMotifClose;
+    kMotifAll | kMotifResize | kMotifMove | kMotifMinimize | kMotifMaximize | kMotifClose;
 
 std::vector<unsigned> motifHints(const QWidget* widget)
 {
