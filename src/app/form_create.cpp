@@ -36,10 +36,12 @@ void TFAtualizarVersao::FormCreate()
 
 // The stored form is the password's character codes, three decimal digits
 // each. A trailing group of two digits still counts; a single one does not.
+// A group holding anything but digits (a blank, a sign, a hexadecimal
+// prefix) is not a character code and fails the decoding.
 std::string TFAtualizarVersao::DescriptografarSenha(const std::string& encoded) const
 {
     std::string result;
     for (std::size_t pos = 0; encoded.size() >= 1 && pos + 1 <= encoded.size() - 1; pos += 3)
-        result += static_cast<char>(StrToInt(encoded.substr(pos, 3)) & 0xFF);
+        result += static_cast<char>(DigitsToInt(encoded.substr(pos, 3)) & 0xFF);
     return result;
 }

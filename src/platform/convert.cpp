@@ -48,3 +48,9 @@ int StrToInt(const std::string& text)
     }
     return static_cast<int>(negative ? -value : value);
 }
+
+int DigitsToInt(const std::string& text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) notAnInteger(text);
+    return StrToInt(text);
+}

@@ -61,7 +61,7 @@ public:
     virtual TGauge& gauge() = 0;
 
     // --- modal boxes (texts in Windows-1252) ---
-    // Message box with one OK button under the application title.
+    // Message box with one OK button and no icon under the application title.
     virtual void showMessage(const std::string& text) = 0;
     // A box of the given type and buttons; the caption is the application title.
     virtual TModalResult messageDlg(const std::string& text, TMsgDlgType type, unsigned buttons) = 0;

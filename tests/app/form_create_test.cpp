@@ -41,7 +41,20 @@ TEST_F(FormCreateTest, StoredPasswordDecoding)
         EXPECT_EQ(form->DescriptografarSenha(c.stored), c.password)
             << c.stored;
     EXPECT_EQ(form->DescriptografarSenha("256"), std::string(1, '\0'));  // the low 8 bits of the code
-    EXPECT_THROW(form->DescriptografarSenha("vazio"), EConvertError);
+    // Only decimal digits make a group: hexadecimal, blanks and signs fail, naming the group.
+    const struct {
+        const char* stored;
+        const char* group;
+    } bad[] = {{"vazio", "vaz"}, {"097$61", "$61"}, {"0x6", "0x6"}, {" 97", " 97"},
+               {"+97", "+97"},   {"097-01", "-01"}, {"0979 ", "9 "}};
+    for (const auto& b : bad) {
+        try {
+            form->DescriptografarSenha(b.stored);
+            ADD_FAILURE() << "'" << b.stored << "' was decoded";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), std::string("'") + b.group + "' is not a valid integer value");
+        }
+    }
 }
 
 TEST_F(FormCreateTest, StandardOpensTheLocalDatabaseInCaminho)

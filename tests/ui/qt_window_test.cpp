@@ -4,8 +4,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <set>
 
 #include "ui/qt/gauge_widget.h"
 #include "ui/qt/qt_ui.h"
@@ -28,27 +33,75 @@ QtUi& qtUi()
     return *ui;
 }
 
-struct Colours {
-    int black = 0, white = 0, blue = 0, yellow = 0, other = 0;
-};
+using Pixels = std::set<std::pair<int, int>>;
 
-// Counts the colours of the gauge's inner area, columns [from, to).
-Colours count(const QImage& img, int from, int to)
+constexpr QRgb kBlack = 0x000000, kWhite = 0xFFFFFF, kBlue = 0x0000FF, kRed = 0xFF0000, kYellow = 0xFFFF00;
+
+QRgb colourAt(const QImage& img, int x, int y)
 {
-    Colours c;
-    for (int y = 1; y < img.height() - 1; ++y)
-        for (int x = from; x < to; ++x) {
-            const QRgb p = img.pixel(x, y) & 0xFFFFFF;
-            if (p == 0x000000) ++c.black;
-            else if (p == 0xFFFFFF) ++c.white;
-            else if (p == 0x0000FF) ++c.blue;
-            else if (p == 0xFFFF00) ++c.yellow;
-            else ++c.other;
-        }
-    return c;
+    return img.pixel(x, y) & 0xFFFFFF;
 }
 
-}  // namespace
+// The pixels of the given colours inside area.
+Pixels pixelsOf(const QImage& img, std::initializer_list<QRgb> colours, const QRect& area)
+{
+    Pixels out;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (std::find(colours.begin(), colours.end(), colourAt(img, x, y)) != colours.end())
+                out.insert({x, y});
+    return out;
+}
+
+Pixels everyPixel(const QRect& area)
+{
+    Pixels out;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            out.insert({x, y});
+    return out;
+}
+
+// Where text drawn without antialiasing in font, aligned in box, puts ink.
+Pixels glyphs(const QString& text, QFont font, const QRect& box, Qt::Alignment alignment)
+{
+    font.setStyleStrategy(QFont::NoAntialias);
+    QImage img(box.size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRect(QPoint(0, 0), box.size()), alignment, text);
+    p.end();
+    Pixels out;
+    for (const auto& [x, y] : pixelsOf(img, {kBlack}, img.rect()))
+        out.insert({x + box.left(), y + box.top()});
+    return out;
+}
+
+Pixels shifted(const Pixels& pixels, int dx, int dy)
+{
+    Pixels out;
+    for (const auto& [x, y] : pixels)
+        out.insert({x + dx, y + dy});
+    return out;
+}
+
+Pixels without(const Pixels& pixels, const Pixels& removed)
+{
+    Pixels out;
+    std::set_difference(pixels.begin(), pixels.end(), removed.begin(), removed.end(),
+                        std::inserter(out, out.end()));
+    return out;
+}
+
+// How many pixels lie in one set and not the other.
+std::size_t differing(const Pixels& a, const Pixels& b)
+{
+    return without(a, b).size() + without(b, a).size();
+}
+
+} // namespace
 
 TEST(QtWindow, HasTheClientSizeOfTheClassicWindowAndItsCaption)
 {
@@ -56,18 +109,37 @@ TEST(QtWindow, HasTheClientSizeOfTheClassicWindowAndItsCaption)
     EXPECT_EQ(ui.window()->size(), QSize(362, 126));
     EXPECT_EQ(ui.window()->windowTitle(), QString::fromUtf8("Atualizar versão v 2.7"));
     EXPECT_FALSE(ui.window()->windowFlags() & Qt::WindowCloseButtonHint);
-    const QImage img = ui.window()->grab().toImage();
-    // The blue title over its red shadow.
-    EXPECT_GT(count(img.copy(40, 15, 280, 40), 0, 280).other, 0);
-    bool red = false, blue = false;
-    for (int y = 15; y < 55; ++y)
-        for (int x = 40; x < 320; ++x) {
-            const QRgb p = img.pixel(x, y) & 0xFFFFFF;
-            red |= p == 0xFF0000;
-            blue |= p == 0x0000FF;
-        }
-    EXPECT_TRUE(red);
-    EXPECT_TRUE(blue);
+}
+
+TEST(QtWindow, TheBlueTitleLiesOverItsRedShadowOnTheButtonFace)
+{
+    const QImage img = qtUi().window()->grab().toImage();
+    const QRect gauge(16, 72, 329, 17);
+    const QRgb face = QApplication::palette().color(QPalette::Button).rgb() & 0xFFFFFF;
+
+    // Outside the gauge there is nothing but the button face and the title's two colours.
+    std::size_t others = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (!gauge.contains(x, y) && colourAt(img, x, y) != face && colourAt(img, x, y) != kBlue &&
+                colourAt(img, x, y) != kRed)
+                ++others;
+    EXPECT_EQ(others, 0u);
+
+    // LAtualizando: the title in bold 27-pixel Bookman Old Style from 47, 18, in blue.
+    QFont font("Bookman Old Style");
+    font.setPixelSize(27);
+    font.setBold(true);
+    const QString title = QString::fromUtf8("Atualizando versão");
+    const QRect label(QPoint(47, 18), QFontMetrics(font).size(0, title));
+    const Pixels blue = pixelsOf(img, {kBlue}, img.rect());
+    EXPECT_GT(blue.size(), 1000u);
+    EXPECT_EQ(differing(blue, glyphs(title, font, label, Qt::AlignLeft | Qt::AlignVCenter)), 0u);
+
+    // Label2 beneath it: the same ink one pixel right and down, in red where the blue leaves it.
+    const Pixels red = pixelsOf(img, {kRed}, img.rect());
+    EXPECT_GT(red.size(), 100u);
+    EXPECT_EQ(differing(red, without(shifted(blue, 1, 1), blue)), 0u);
 }
 
 TEST(QtWindow, GaugeDrawsBarAndTextInTheInverseColours)
@@ -77,21 +149,29 @@ TEST(QtWindow, GaugeDrawsBarAndTextInTheInverseColours)
     ASSERT_EQ(widget->size(), QSize(329, 17));
     TGauge& gauge = ui.gauge();
     gauge.setMaxValue(1000);
-    const int inner = 327;
+    const QRect inner(1, 1, 327, 15);
+    QFont font("MS Sans Serif");
+    font.setPixelSize(11);
     for (const int progress : {0, 370, 999, 1000}) {
         gauge.setProgress(progress);
-        const QImage img = widget->grab().toImage();
-        const int bar = inner * gauge.PercentDone() / 100;
         SCOPED_TRACE(progress);
-        EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFF, 0x000000u);
-        EXPECT_EQ(img.pixel(328, 16) & 0xFFFFFF, 0x000000u);
-        const Colours onBar = count(img, 1, 1 + bar);
-        const Colours onBackground = count(img, 1 + bar, 1 + inner);
-        EXPECT_EQ(onBar.white + onBar.black + onBar.other, 0);
-        EXPECT_EQ(onBackground.blue + onBackground.yellow + onBackground.other, 0);
-        // The text lies over the background at 0% and 37%, over the bar at 99% and 100%.
-        if (progress <= 370) EXPECT_GT(onBackground.black, 10);
-        else EXPECT_GT(onBar.yellow, 10);
+        const QImage img = widget->grab().toImage();
+        const int percent = gauge.PercentDone();
+        const QRect bar(inner.topLeft(), QSize(inner.width() * percent / 100, inner.height()));
+        const QRect rest(bar.right() + 1, inner.top(), inner.width() - bar.width(), inner.height());
+
+        // A black one-pixel border all round.
+        const Pixels border = without(everyPixel(widget->rect()), everyPixel(inner));
+        EXPECT_EQ(without(border, pixelsOf(img, {kBlack}, widget->rect())).size(), 0u);
+        // The bar blue, the rest white, the text in the inverse of each: exactly these four colours inside.
+        EXPECT_EQ(without(everyPixel(bar), pixelsOf(img, {kBlue, kYellow}, bar)).size(), 0u);
+        EXPECT_EQ(without(everyPixel(rest), pixelsOf(img, {kWhite, kBlack}, rest)).size(), 0u);
+        // The percentage centred in the window's font.
+        const Pixels text = glyphs(QString("%1%").arg(percent), font, inner, Qt::AlignCenter);
+        Pixels ink = pixelsOf(img, {kYellow}, bar);
+        ink.merge(pixelsOf(img, {kBlack}, rest));
+        EXPECT_GT(text.size(), 10u);
+        EXPECT_EQ(differing(ink, text), 0u);
     }
 }
 
@@ -103,8 +183,10 @@ TEST(QtWindow, ModalBoxesReturnTheButtonPressedAndClosingIsTheCautiousOne)
         QObject::connect(timer, &QTimer::timeout, [timer, button] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 timer->deleteLater();
-                if (button == QMessageBox::NoButton) box->close();
-                else box->button(button)->click();
+                if (button == QMessageBox::NoButton)
+                    box->close();
+                else
+                    box->button(button)->click();
             }
         });
         timer->start(10);
@@ -118,4 +200,37 @@ TEST(QtWindow, ModalBoxesReturnTheButtonPressedAndClosingIsTheCautiousOne)
     answerWith(QMessageBox::NoButton);
     EXPECT_EQ(ui.messageDlg("x", TMsgDlgType::mtConfirmation, mbAbort | mbRetry | mbIgnore),
               TModalResult::mrAbort);
+}
+
+TEST(QtWindow, APlainMessageHasNoIconAndOnlyTheErrorBoxHasTheErrorIcon)
+{
+    QtUi& ui = qtUi();
+    const struct {
+        const char* box;
+        std::function<void()> show;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+    } cases[] = {
+        {"plain", [&] { ui.showMessage("Problemas ao criar tabela X"); }, QMessageBox::NoIcon,
+         QMessageBox::Ok},
+        {"error", [&] { ui.showException("Unable to open database"); }, QMessageBox::Critical,
+         QMessageBox::Ok},
+    };
+    for (const auto& c : cases) {
+        QMessageBox::Icon icon = QMessageBox::Question;
+        QMessageBox::StandardButtons buttons;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            timer.stop();
+            icon = box->icon();
+            buttons = box->standardButtons();
+            box->button(QMessageBox::Ok)->click();
+        });
+        timer.start(10);
+        c.show();
+        EXPECT_EQ(icon, c.icon) << c.box;
+        EXPECT_EQ(buttons, c.buttons) << c.box;
+    }
 }

@@ -34,10 +34,14 @@ constexpr ButtonMap kButtons[] = {
 QMessageBox::Icon iconOf(TMsgDlgType type)
 {
     switch (type) {
-    case TMsgDlgType::mtWarning: return QMessageBox::Warning;
-    case TMsgDlgType::mtError: return QMessageBox::Critical;
-    case TMsgDlgType::mtInformation: return QMessageBox::Information;
-    case TMsgDlgType::mtConfirmation: return QMessageBox::Question;
+    case TMsgDlgType::mtWarning:
+        return QMessageBox::Warning;
+    case TMsgDlgType::mtError:
+        return QMessageBox::Critical;
+    case TMsgDlgType::mtInformation:
+        return QMessageBox::Information;
+    case TMsgDlgType::mtConfirmation:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -62,12 +66,12 @@ void installFontsAndTranslations(QApplication& app)
         app.installTranslator(translator);
 }
 
-}  // namespace
+} // namespace
 
 QtUi::QtUi(int& argc, char** argv) : app_(std::make_unique<QApplication>(argc, argv))
 {
+    // No display name: the window system would append it to every caption.
     QApplication::setApplicationName(kApplicationTitle);
-    QApplication::setApplicationDisplayName(kApplicationTitle);
     QApplication::setQuitOnLastWindowClosed(true);
     installFontsAndTranslations(*app_);
     if (!Ui::installed()) Ui::install(this);
@@ -75,7 +79,8 @@ QtUi::QtUi(int& argc, char** argv) : app_(std::make_unique<QApplication>(argc, a
 
 QtUi::~QtUi()
 {
-    for (auto& [id, timer] : timers_) delete timer;
+    for (auto& [id, timer] : timers_)
+        delete timer;
     window_.reset();
 }
 
@@ -103,14 +108,20 @@ void QtUi::closeWindow()
     if (window_) window_->close();
 }
 
+// A plain message has no icon; only typed boxes (the error box among them) carry one.
 void QtUi::showMessage(const std::string& text)
 {
-    messageDlg(text, TMsgDlgType::mtInformation, mbOK);
+    showBox(text, QMessageBox::NoIcon, mbOK);
 }
 
 TModalResult QtUi::messageDlg(const std::string& text, TMsgDlgType type, unsigned buttons)
 {
-    QMessageBox box(iconOf(type), kApplicationTitle, FromWin1252(text), QMessageBox::NoButton, window_.get());
+    return showBox(text, iconOf(type), buttons);
+}
+
+TModalResult QtUi::showBox(const std::string& text, QMessageBox::Icon icon, unsigned buttons)
+{
+    QMessageBox box(icon, kApplicationTitle, FromWin1252(text), QMessageBox::NoButton, window_.get());
     QMessageBox::StandardButtons qtButtons;
     for (const auto& m : kButtons)
         if (buttons & m.button) qtButtons |= m.qt;
@@ -125,9 +136,9 @@ TModalResult QtUi::messageDlg(const std::string& text, TMsgDlgType type, unsigne
 bool QtUi::inputQuery(const std::string& caption, const std::string& prompt, std::string& value, bool masked)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(window_.get(), FromWin1252(caption), FromWin1252(prompt),
-                                               masked ? QLineEdit::Password : QLineEdit::Normal,
-                                               FromWin1252(value), &ok);
+    const QString text =
+        QInputDialog::getText(window_.get(), FromWin1252(caption), FromWin1252(prompt),
+                              masked ? QLineEdit::Password : QLineEdit::Normal, FromWin1252(value), &ok);
     if (ok) value = ToWin1252(text);
     return ok;
 }
@@ -156,7 +167,7 @@ void QtUi::killTimer(int id)
     const auto it = timers_.find(id);
     if (it == timers_.end()) return;
     it->second->stop();
-    it->second->deleteLater();  // it may be the one whose handler is running
+    it->second->deleteLater(); // it may be the one whose handler is running
     timers_.erase(it);
 }
 

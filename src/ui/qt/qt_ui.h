@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMessageBox>
 #include <map>
 #include <memory>
 
@@ -39,6 +40,8 @@ public:
     UpdaterWindow* window() const { return window_.get(); }
 
 private:
+    TModalResult showBox(const std::string& text, QMessageBox::Icon icon, unsigned buttons);
+
     std::unique_ptr<QApplication> app_;
     TGauge gauge_;
     std::unique_ptr<UpdaterWindow> window_;

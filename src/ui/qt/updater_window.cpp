@@ -8,8 +8,9 @@
 
 namespace {
 
-// The client area of a 368 x 151 window with a classic frame (3-pixel
-// borders, 19-pixel caption): Qt sizes the client area only.
+// The client area, at start, of a 368 x 151 window with a classic frame
+// (3-pixel borders, 19-pixel caption): Qt sizes the client area only. The
+// frame is an ordinary resizable one; the controls keep their places.
 constexpr int kClientWidth = 362;
 constexpr int kClientHeight = 126;
 
@@ -19,6 +20,8 @@ QLabel* makeTitle(QWidget* parent, const QString& text, const QColor& colour, QP
     QFont f("Bookman Old Style");
     f.setPixelSize(27);
     f.setBold(true);
+    // Exact colours only: the shadow shows as pure red beside pure blue.
+    f.setStyleStrategy(QFont::NoAntialias);
     label->setFont(f);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
@@ -29,13 +32,13 @@ QLabel* makeTitle(QWidget* parent, const QString& text, const QColor& colour, QP
     return label;
 }
 
-}  // namespace
+} // namespace
 
 UpdaterWindow::UpdaterWindow(TGauge& gauge, const QString& caption, const QString& title)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(caption);
-    setFixedSize(kClientWidth, kClientHeight);
+    resize(kClientWidth, kClientHeight);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
@@ -44,8 +47,8 @@ UpdaterWindow::UpdaterWindow(TGauge& gauge, const QString& caption, const QStrin
     f.setPixelSize(11);
     setFont(f);
 
-    makeTitle(this, title, Qt::red, {48, 19}, true);    // Label2, the shadow
-    makeTitle(this, title, Qt::blue, {47, 18}, false);  // LAtualizando, drawn above it
+    makeTitle(this, title, Qt::red, {48, 19}, true);   // Label2, the shadow
+    makeTitle(this, title, Qt::blue, {47, 18}, false); // LAtualizando, drawn above it
     gauge_ = new GaugeWidget(gauge, this);
     gauge_->setGeometry(16, 72, 329, 17);
 }
