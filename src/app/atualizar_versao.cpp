@@ -6,7 +6,7 @@
 #include "zip/stored_properties.h"
 
 TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings)
-    : GVestra(ui.gauge()), ui_(ui), settings_(settings)
+    : FTPVestra([&ui] { ui.processMessages(); }), GVestra(ui.gauge()), ui_(ui), settings_(settings)
 {
     ui_.createWindow(kCaption, kTitle);
     FTPVestra.Host = settings_.Servidor;
@@ -14,6 +14,7 @@ TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings)
     FTPVestra.UserID = settings_.Usuario;
     FTPVestra.Password = settings_.Senha;
     FTPVestra.Passive = true;
+    FTPVestra.IdleLimit = settings_.TempoLimite * 1000;
     FTPVestra.FirewallType = TFirewallType::FTUser;
     FTPVestra.FWAuthenticate = false;
     FTPVestra.ProxyPort = 0;

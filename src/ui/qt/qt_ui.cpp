@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "platform/secrets.h"
 #include "ui/qt/gauge_widget.h"
 #include "ui/qt/qt_text.h"
 #include "ui/qt/updater_window.h"
@@ -110,7 +111,9 @@ void QtUi::showMessage(const std::string& text)
 
 TModalResult QtUi::messageDlg(const std::string& text, TMsgDlgType type, unsigned buttons)
 {
-    QMessageBox box(iconOf(type), kApplicationTitle, FromWin1252(text), QMessageBox::NoButton, window_.get());
+    // Error texts may carry what a server or a driver echoed: no configured secret is shown.
+    const QString shown = FromWin1252(MaskSecrets(text));
+    QMessageBox box(iconOf(type), kApplicationTitle, shown, QMessageBox::NoButton, window_.get());
     QMessageBox::StandardButtons qtButtons;
     for (const auto& m : kButtons)
         if (buttons & m.button) qtButtons |= m.qt;
