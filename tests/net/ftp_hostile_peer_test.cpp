@@ -22,17 +22,19 @@ using Session = ScriptedPeer::Session;
 
 constexpr int kIdleLimitMs = 1000;
 
+// A client for the peer, in passive mode, with a short silence limit.
+void pointAt(TFtpClient& client, const ScriptedPeer& peer)
+{
+    client.Host = "127.0.0.1";
+    client.Port = peer.port();
+    client.UserID = "bob";
+    client.Password = "S3cret";
+    client.Passive = true;
+    client.IdleLimit = kIdleLimitMs;
+}
+
 class HostilePeer : public ::testing::Test {
 protected:
-    void use(const ScriptedPeer& peer)
-    {
-        ftp.Host = "127.0.0.1";
-        ftp.Port = peer.port();
-        ftp.UserID = "bob";
-        ftp.Password = "S3cret";
-        ftp.Passive = true;
-        ftp.IdleLimit = kIdleLimitMs;
-    }
     // The message of what the call raised, "" when it raised nothing.
     template <typename Call> static std::string failure(Call call)
     {
@@ -55,6 +57,25 @@ protected:
 void untilTheClientLeaves(Session& s)
 {
     if (s.command() == "QUIT\r\n") s.send("221 Bye\r\n");
+}
+
+// Refuses the password by quoting it.
+void echoThePassword(Session& s)
+{
+    s.send("220 Ready\r\n");
+    s.reply("331 Password required\r\n");
+    s.reply("530 Your password S3cret is wrong\r\n");
+}
+
+// Announces 1000 bytes and sends 300.
+void cutTheTransferShort(Session& s)
+{
+    s.logIn();
+    PeerSocket listener = s.passive();
+    PeerSocket data = listener.accept();
+    s.reply("150 Opening BINARY mode data connection for a.zip (1000 bytes).\r\n");
+    data.send(std::string(300, 'x'));
+    data.close();
 }
 
 TEST_F(HostilePeer, SilenceAtAnyStepFailsThatStep)
@@ -116,12 +137,7 @@ TEST_F(HostilePeer, SilenceAtAnyStepFailsThatStep)
             stall.script(s);
             untilTheClientLeaves(s);
         });
-        client.Host = "127.0.0.1";
-        client.Port = peer.port();
-        client.UserID = "bob";
-        client.Password = "pw";
-        client.Passive = true;
-        client.IdleLimit = kIdleLimitMs;
+        pointAt(client, peer);
         const std::string expected = "Nothing received for 1000 ms";
         if (stall.duringLogIn) {
             EXPECT_EQ(failure([&] { client.Connect(); }), expected);
@@ -140,12 +156,10 @@ TEST_F(HostilePeer, SilenceAtAnyStepFailsThatStep)
 TEST_F(HostilePeer, EchoedPasswordIsMaskedWhereverTheReplyIsShown)
 {
     ScriptedPeer peer([](Session& s) {
-        s.send("220 Ready\r\n");
-        s.reply("331 Password required\r\n");
-        s.reply("530 Your password S3cret is wrong\r\n");
+        echoThePassword(s);
         untilTheClientLeaves(s);
     });
-    use(peer);
+    pointAt(ftp, peer);
     RegisterSecret(ftp.Password);
     const std::string message = failure([&] { ftp.Connect(); });
     EXPECT_EQ(message, "530 Your password S3cret is wrong\r\n");
@@ -174,21 +188,12 @@ TEST_F(HostilePeer, ShortTransferFailsTheDownload)
         SCOPED_TRACE(c.what);
         TFtpClient client;
         ScriptedPeer peer([&c](Session& s) {
-            s.logIn();
-            PeerSocket listener = s.passive();
-            PeerSocket data = listener.accept();
-            s.reply("150 Opening BINARY mode data connection for a.zip (1000 bytes).\r\n");
-            data.send(std::string(300, 'x'));
-            data.close();
+            cutTheTransferShort(s);
             if (!c.completion) return;
             s.send(c.completion);
             untilTheClientLeaves(s);
         });
-        client.Host = "127.0.0.1";
-        client.Port = peer.port();
-        client.UserID = "bob";
-        client.Password = "pw";
-        client.Passive = true;
+        pointAt(client, peer);
         client.Connect();
         EXPECT_EQ(failure([&] { client.Download("/Web/Download/a.zip", dir.path("a.zip")); }), c.message);
         EXPECT_EQ(client.Connected(), c.staysLoggedIn);
@@ -228,10 +233,7 @@ TEST_F(HostilePeer, ReplyWithoutCodeOrWithoutEndFailsTheLogIn)
         SCOPED_TRACE(c.what);
         TFtpClient client;
         ScriptedPeer peer(c.greet);
-        client.Host = "127.0.0.1";
-        client.Port = peer.port();
-        client.UserID = "bob";
-        client.Password = "pw";
+        pointAt(client, peer);
         EXPECT_EQ(failure([&] { client.Connect(); }), c.message);
         EXPECT_FALSE(client.Connected());
         EXPECT_EQ(peer.finish(), "");
@@ -248,7 +250,7 @@ TEST_F(HostilePeer, OverLongOrSplitCommandIsNeverSent)
             s.send("220 Ready\r\n");
             untilTheClientLeaves(s);
         });
-        use(peer);
+        pointAt(ftp, peer);
         ftp.UserID = std::string(70000, 'u');
         EXPECT_EQ(failure([&] { ftp.Connect(); }), "Line too long to send: 70007 bytes, at most 65536");
         EXPECT_EQ(peer.finish(), "");
@@ -259,7 +261,7 @@ TEST_F(HostilePeer, OverLongOrSplitCommandIsNeverSent)
         PeerSocket listener = s.passive();
         untilTheClientLeaves(s);
     });
-    use(peer);
+    pointAt(ftp, peer);
     ftp.Connect();
     EXPECT_EQ(
         failure([&] { ftp.Download("/Web/Download/a.zip\r\nDELE /Web/Download/b.zip", dir.path("a.zip")); }),
@@ -280,21 +282,10 @@ TEST_F(HostilePeer, FtpGetMasksTheEchoAndFailsAShortTransfer)
         std::function<void(Session&)> script;
         const char* said;
     } cases[] = {
-        {"echoed password",
-         [](Session& s) {
-             s.send("220 Ready\r\n");
-             s.reply("331 Password required\r\n");
-             s.reply("530 Your password S3cret is wrong\r\n");
-         },
-         "530 Your password **** is wrong."},
+        {"echoed password", echoThePassword, "530 Your password **** is wrong."},
         {"short transfer",
          [](Session& s) {
-             s.logIn();
-             PeerSocket listener = s.passive();
-             PeerSocket data = listener.accept();
-             s.reply("150 Opening BINARY mode data connection for a.zip (1000 bytes).\r\n");
-             data.send(std::string(300, 'x'));
-             data.close();
+             cutTheTransferShort(s);
              s.send("226 Transfer complete.\r\n");
          },
          "Transfer incomplete: 300 of 1000 bytes received."},
