@@ -70,6 +70,8 @@ protected:
         ftp.UserID = requiredEnv("ATV_FTP_USER");
         ftp.Password = requiredEnv("ATV_FTP_PASSWORD");
         ftp.Passive = true;
+        // As the updater runs: a silence limit that a working server never reaches.
+        ftp.IdleLimit = 60000;
     }
     // A name of this test's own in the shared /Web/Download/.
     std::string remoteName(const std::string& base) const
