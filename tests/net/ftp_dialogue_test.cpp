@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "console_capture.h"
 #include "net/ftp_client.h"
 #include "platform/files.h"
 #include "scratch_dir.h"
@@ -43,7 +42,6 @@ protected:
         };
     }
 
-    ConsoleCapture console;
     ScratchDir dir;
     TFtpClient ftp;
     std::vector<Packet> packets;

@@ -10,7 +10,6 @@
 #include <random>
 #include <sstream>
 
-#include "console_capture.h"
 #include "ftp_server.h"
 #include "net/ftp_client.h"
 #include "platform/files.h"
@@ -79,7 +78,6 @@ protected:
         return std::string(GetParam().name) + "-" + std::to_string(::getpid()) + "-" + base;
     }
 
-    ConsoleCapture console;
     ScratchDir dir;
     TFtpClient ftp;
     std::string root;
@@ -155,7 +153,6 @@ INSTANTIATE_TEST_SUITE_P(Ftp, RealServer, ::testing::ValuesIn(kServers),
 // FtpServer gives a test a server on a folder of its own, and takes it away.
 TEST(FtpServerHelper, ServesItsOwnRootUntilDestroyed)
 {
-    ConsoleCapture console;
     ScratchDir dir;
     ForceDirectories(dir.path("srv/Web/Download"));
     writeFile(dir.path("srv/Web/Download/own.zip"), "own content\n");

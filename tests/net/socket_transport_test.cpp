@@ -8,7 +8,6 @@
 #include <sstream>
 #include <thread>
 
-#include "console_capture.h"
 #include "net/socket_transport.h"
 #include "scratch_dir.h"
 #include "scripted_peer.h"
@@ -29,7 +28,6 @@ protected:
         return listener.accept();
     }
 
-    ConsoleCapture console;
     ScratchDir dir;
     TSocketTransport t;
     PeerSocket listener;
