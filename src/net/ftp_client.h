@@ -5,7 +5,7 @@
 // part of it; files are named by the full path the caller passes.
 //
 //   TFtpClient ftp;                      // Port 21
-//   ftp.Host = "ftp.example.com";
+//   ftp.Host = "127.0.0.1";          // the update server
 //   ftp.UserID = "user"; ftp.Password = "secret"; ftp.Passive = true;
 //   ftp.OnPacketRecvd = [&](TSocketTransport&) { show(ftp.BytesRecvd(), ftp.BytesTotal()); };
 //   ftp.Connect();                       // FTPException / ESockError on failure
@@ -72,7 +72,9 @@ public:
 
     // --- operations ---
     void Connect() override;
-    // Empty localFile: stored under the remote file's name.
+    // Empty localFile: stored under the remote file's name. Raises unless
+    // the file arrived whole: a refused command, a failed completion, fewer
+    // bytes than the server announced, a completion that never came.
     void Download(const std::string& remoteFile, const std::string& localFile);
     void Disconnect() override;
     std::string Transaction(const std::string& command) override;
