@@ -6,7 +6,11 @@
 #include "zip/stored_properties.h"
 
 TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings)
-    : ZipArchiver(std::make_unique<TZipUiQuestions>(ui)), GVestra(ui.gauge()), ui_(ui), settings_(settings)
+    : FTPVestra([&ui] { ui.processMessages(); }),
+      ZipArchiver(std::make_unique<TZipUiQuestions>(ui)),
+      GVestra(ui.gauge()),
+      ui_(ui),
+      settings_(settings)
 {
     ui_.createWindow(kCaption, kTitle);
     FTPVestra.Host = settings_.Servidor;
@@ -14,6 +18,7 @@ TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings)
     FTPVestra.UserID = settings_.Usuario;
     FTPVestra.Password = settings_.Senha;
     FTPVestra.Passive = true;
+    FTPVestra.IdleLimit = settings_.TempoLimite * 1000;
     FTPVestra.FirewallType = TFirewallType::FTUser;
     FTPVestra.FWAuthenticate = false;
     FTPVestra.ProxyPort = 0;

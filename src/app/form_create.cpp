@@ -3,6 +3,7 @@
 #include "app/atualizar_versao.h"
 #include "db/schema/tipo_banco.h"
 #include "platform/convert.h"
+#include "platform/secrets.h"
 
 void TFAtualizarVersao::FormCreate()
 {
@@ -12,6 +13,7 @@ void TFAtualizarVersao::FormCreate()
     const std::string usuarioBD = ReadBDados("UsuarioBD", "sa");
     const std::string senhaCriptografada = ReadBDados("SenhaCriptografada", "Vazio");
     const std::string senha = senhaCriptografada != "Vazio" ? DescriptografarSenha(senhaCriptografada) : "";
+    RegisterSecret(senha);
     ReadBDados("NomeAlias", "Vazio");  // read, as the application does, but not used
 
     Database1.setConnected(false);

@@ -3,6 +3,7 @@
 #include "platform/convert.h"
 #include "platform/exception.h"
 #include "platform/profile.h"
+#include "platform/secrets.h"
 
 namespace {
 
@@ -11,17 +12,25 @@ std::string readAtualizador(const std::string& key, const std::string& defaultVa
     return GetPrivateProfileString(kSectionAtualizador, key, defaultValue, kSettingsFile);
 }
 
-int portOrDefault(const std::string& text, int defaultPort)
+int numberOrDefault(const std::string& text, int low, int high, int defaultValue)
 {
     try {
-        const int port = StrToInt(text);
-        return (port >= 1 && port <= 65535) ? port : defaultPort;
+        const int number = StrToInt(text);
+        return (number >= low && number <= high) ? number : defaultValue;
     } catch (const EConvertError&) {
-        return defaultPort;
+        return defaultValue;
     }
 }
 
-}  // namespace
+// The passwords are secrets from the moment they are read.
+std::string readSecret(const std::string& key, const std::string& defaultValue)
+{
+    std::string secret = readAtualizador(key, defaultValue);
+    RegisterSecret(secret);
+    return secret;
+}
+
+} // namespace
 
 std::string ReadBDados(const std::string& key, const std::string& defaultValue)
 {
@@ -32,12 +41,13 @@ UpdaterSettings ReadUpdaterSettings()
 {
     UpdaterSettings s;
     s.Servidor = readAtualizador("Servidor", "localhost");
-    s.Porta = portOrDefault(readAtualizador("Porta", "21"), 21);
+    s.Porta = numberOrDefault(readAtualizador("Porta", "21"), 1, 65535, 21);
     s.Usuario = readAtualizador("Usuario", "etlsvkvj3");
-    s.Senha = readAtualizador("Senha", "HarborLanternX#5316");
-    s.SenhaAlternativa = readAtualizador("SenhaAlternativa", "quartz57");
-    s.SenhaInterbase = readAtualizador("SenhaInterbase", "tidewheel");
-    s.SenhaTabelas = readAtualizador("SenhaTabelas", "5829317");
+    s.Senha = readSecret("Senha", "HarborLanternX#5316");
+    s.SenhaAlternativa = readSecret("SenhaAlternativa", "quartz57");
+    s.SenhaInterbase = readSecret("SenhaInterbase", "tidewheel");
+    s.SenhaTabelas = readSecret("SenhaTabelas", "5829317");
     s.ChavePublica = readAtualizador("ChavePublica", "");
+    s.TempoLimite = numberOrDefault(readAtualizador("TempoLimite", "60"), 0, 86400, 60);
     return s;
 }

@@ -1,8 +1,8 @@
 // Where the updater's settings live. The application's own section "BDados"
 // is shared with the business program; the section "Atualizador" holds what
 // the updater used to carry built in (the update server, its account and the
-// fixed passwords), with those values as defaults. Secrets read here are
-// never printed, shown or logged.
+// fixed passwords), with those values as defaults. Every password read here
+// is registered as a secret, so no text the program shows or writes carries it.
 #pragma once
 
 #include <string>
@@ -15,18 +15,22 @@ inline constexpr const char* kSectionAtualizador = "Atualizador";
 std::string ReadBDados(const std::string& key, const std::string& defaultValue);
 
 struct UpdaterSettings {
-    std::string Servidor;          // update server host
-    int Porta = 21;                // its FTP port
-    std::string Usuario;           // FTP user id
-    std::string Senha;             // FTP password, first attempt
-    std::string SenhaAlternativa;  // FTP password, second attempt
-    std::string SenhaInterbase;    // SYSDBA password of the Firebird server
-    std::string SenhaTabelas;      // password of protected local tables
+    std::string Servidor;         // update server host
+    int Porta = 21;               // its FTP port
+    std::string Usuario;          // FTP user id
+    std::string Senha;            // FTP password, first attempt
+    std::string SenhaAlternativa; // FTP password, second attempt
+    std::string SenhaInterbase;   // SYSDBA password of the Firebird server
+    std::string SenhaTabelas;     // password of protected local tables
     // The vendor's public key (64 hexadecimal digits). When set, a package
     // is installed only with a valid signature beside it on the server.
     std::string ChavePublica;
+    // Seconds the update server may stay silent in any wait (log-in, a
+    // command, a transfer) before that step fails; 0: no limit.
+    int TempoLimite = 60;
 };
 
 // The section "Atualizador". A port that is not a number from 1 to 65535
-// keeps the default 21.
+// keeps the default 21; a TempoLimite that is not a number from 0 to 86400
+// (a day) keeps the default 60.
 UpdaterSettings ReadUpdaterSettings();

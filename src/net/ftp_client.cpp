@@ -1,6 +1,6 @@
 #include "net/ftp_client.h"
 
-#include "net/ftp_reply.h"
+#include <cstdint>
 
 namespace {
 
@@ -9,18 +9,15 @@ bool inRange(int number, int low, int high)
     return number >= low && number <= high;
 }
 
-std::string hideAfter(std::string text, const std::string& secret)
+// A command the server refused fails the download with the reply's line.
+void throwIfRefused(const FtpReply& reply, int low, int high)
 {
-    if (secret.empty()) return text;
-    const std::string shown = "PASS " + secret;
-    for (std::size_t at = text.find(shown); at != std::string::npos; at = text.find(shown, at))
-        text.replace(at, shown.size(), "PASS ****");
-    return text;
+    if (inRange(reply.number, low, high)) throw FTPException(reply.first);
 }
 
 } // namespace
 
-TFtpClient::TFtpClient()
+TFtpClient::TFtpClient(MessagePump processMessages) : TSocketTransport(std::move(processMessages))
 {
     Port = 21;
     Vendor = 2411;
@@ -33,31 +30,35 @@ TFtpClient::~TFtpClient()
     DataSocket.reset();
 }
 
-std::string TFtpClient::Masked(const std::string& text) const
-{
-    return hideAfter(hideAfter(text, Password), FWPassword);
-}
-
 void TFtpClient::reportLine(const std::string& line)
 {
     if (!line.empty()) Status(1, line);
 }
 
-std::string TFtpClient::ReadContinuation(const std::string& line)
+FtpReply TFtpClient::ReadReply()
 {
-    std::string last = line;
-    while (ContinuesReply(last)) {
-        last = ReadLn();
-        reportLine(last);
-    }
-    return last;
+    setReplyNumber(0);
+    const FtpReply reply = ReadFtpReply([this] {
+        const std::string line = ReadLn();
+        reportLine(line);
+        return line;
+    });
+    setLastReply(reply.first);
+    setReplyNumber(static_cast<std::int16_t>(reply.number));
+    return reply;
 }
 
-std::string TFtpClient::Transaction(const std::string& command)
+FtpReply TFtpClient::command(const std::string& line)
 {
-    const std::string reply = TSocketTransport::Transaction(command);
-    ReadContinuation(reply);
-    return reply;
+    Status(8, "Transaction");
+    setReplyNumber(0);
+    Writeln(line);
+    return ReadReply();
+}
+
+std::string TFtpClient::Transaction(const std::string& line)
+{
+    return command(line).first;
 }
 
 void TFtpClient::discardControlInput()
@@ -94,27 +95,24 @@ void TFtpClient::Connect()
 void TFtpClient::logInFailed(const std::string& reply)
 {
     if (OnConnectionFailed) OnConnectionFailed(*this);
-    throw FTPException(Masked(reply));
+    throw FTPException(reply);
 }
 
-void TFtpClient::failIfRefused(const std::string& reply, int low, int high)
+void TFtpClient::failIfRefused(const FtpReply& reply, int low, int high)
 {
-    if (inRange(ReplyNumber(), low, high)) logInFailed(reply);
+    if (inRange(reply.number, low, high)) logInFailed(reply.first);
 }
 
 void TFtpClient::logIn()
 {
-    const std::string greeting = ReadLn();
-    setReplyNumber(ReplyNumberOf(greeting));
-    reportLine(greeting);
-    ReadContinuation(greeting);
-    if (ReplyNumber() > 400) logInFailed(greeting);
+    const FtpReply greeting = ReadReply();
+    if (greeting.number > 400) logInFailed(greeting.first);
 
     if (FWAuthenticate) {
-        failIfRefused(Transaction("USER " + FWUserID), 401, 599);
+        failIfRefused(command("USER " + FWUserID), 401, 599);
         if (ReplyNumber() == 331) {
             Status(1, "PASS ");
-            failIfRefused(Transaction("PASS " + FWPassword), 401, 599);
+            failIfRefused(command("PASS " + FWPassword), 401, 599);
         }
     }
     if ((UserID.empty() || Password.empty()) && OnAuthenticationNeeded) {
@@ -124,29 +122,31 @@ void TFtpClient::logIn()
     if (!Proxy.empty()) {
         switch (FirewallType) {
         case TFirewallType::FTUser:
-            Transaction("USER " + UserID + "@" + Host);
+            command("USER " + UserID + "@" + Host);
             break;
         case TFirewallType::FtOpen:
-            Transaction("OPEN " + Host);
+            command("OPEN " + Host);
             break;
         case TFirewallType::FtSite:
-            Transaction("SITE " + Host);
+            command("SITE " + Host);
             break;
         }
     }
     if (Proxy.empty() || FirewallType != TFirewallType::FTUser) {
         Status(1, "USER " + UserID);
-        failIfRefused(Transaction("USER " + UserID), 401, 599);
+        failIfRefused(command("USER " + UserID), 401, 599);
     }
     if (ReplyNumber() == 331) {
         Status(1, "PASS ");
-        failIfRefused(Transaction("PASS " + Password), 401, 599);
+        failIfRefused(command("PASS " + Password), 401, 599);
     }
     if (OnConnect) OnConnect(*this);
 }
 
 // --- log-out ---
 
+// A server that closes or falls silent instead of answering QUIT has done
+// what QUIT asks; only a refusal is reported, after the connection is closed.
 void TFtpClient::Disconnect()
 {
     setCanceled(false);
@@ -156,122 +156,114 @@ void TFtpClient::Disconnect()
     try {
         Vendor = 2411;
         discardControlInput();
-        const std::string reply = Transaction("QUIT");
-        if (inRange(ReplyNumber(), 301, 599)) refused = reply;
+        const FtpReply reply = command("QUIT");
+        if (inRange(reply.number, 301, 599)) refused = reply.first;
+    } catch (const ESockError&) {
     } catch (...) {
         TSocketTransport::Disconnect();
         throw;
     }
     TSocketTransport::Disconnect();
-    if (!refused.empty()) throw FTPException(Masked(refused));
+    if (!refused.empty()) throw FTPException(refused);
 }
 
 // --- download ---
 
+// Every failure, a refusal included, leaves through here once: the data
+// connection is gone, then OnFailure may handle it.
 void TFtpClient::Download(const std::string& remoteFile, const std::string& localFile)
 {
     try {
         downloadSteps(remoteFile, localFile);
     } catch (...) {
+        try {
+            endDownload();
+        } catch (...) {
+        }
         bool handled = false;
         if (OnFailure) OnFailure(*this, handled, TCmdType::cmdDownload);
         if (!handled) throw;
+        return;
     }
+    endDownload();
+    if (OnSuccess) OnSuccess(*this, TCmdType::cmdDownload);
 }
 
-// A reply that fails the download; false when OnFailure has handled it.
-bool TFtpClient::failureReply(const std::string& reply)
-{
-    bool handled = false;
-    if (OnFailure) OnFailure(*this, handled, TCmdType::cmdDownload);
-    if (!handled) throw FTPException(Masked(reply));
-    return false;
-}
-
-bool TFtpClient::downloadSteps(const std::string& remoteFile, const std::string& localFile)
+void TFtpClient::downloadSteps(const std::string& remoteFile, const std::string& localFile)
 {
     setCanceled(false);
     CheckConnection();
     discardControlInput();
-    DataSocket = std::make_unique<TSocketTransport>();
+    openDataSocket();
+    openDataConnection();
+    const int announced = requestFile(remoteFile);
+    if (OnTransactionStart) OnTransactionStart(*this);
+    if (!Canceled() && !TimedOut()) DataSocket->CaptureFile(localFile.empty() ? remoteFile : localFile);
+    if (OnTransactionStop) OnTransactionStop(*this);
+    DataSocket->CloseSocket();
+    setBytesTotal(DataSocket->BytesRecvd());
+    Status(1, "Received " + std::to_string(BytesTotal()) + " Bytes");
+    if (!Canceled() && !TimedOut()) checkCompletion(announced);
+    if (OnTransactionStop) OnTransactionStop(*this);
+}
+
+void TFtpClient::openDataSocket()
+{
+    DataSocket = std::make_unique<TSocketTransport>(messagePump());
     DataSocket->TimeOut = TimeOut;
+    DataSocket->IdleLimit = IdleLimit;
     if (OnPacketRecvd) DataSocket->OnPacketRecvd = OnPacketRecvd;
-    bool success = false;
-    try {
-        success = openDataConnection();
-        if (success) {
-            success = false;
-            Status(1, "RETR " + remoteFile);
-            setBytesTotal(0);
-            std::string last = TSocketTransport::Transaction("RETR " + remoteFile);
-            if (inRange(ReplyNumber(), 301, 599)) {
-                failureReply(last);
-            } else {
-                while (ContinuesReply(last)) {
-                    last = ReadLn();
-                    reportLine(last);
-                }
-                if (!Passive) DataSocket->UseAcceptedSocket(DataSocket->Accept());
-                setBytesTotal(SizeFromReply(last));
-                if (OnTransactionStart) OnTransactionStart(*this);
-                if (!Canceled() && !TimedOut())
-                    DataSocket->CaptureFile(localFile.empty() ? remoteFile : localFile);
-                if (OnTransactionStop) OnTransactionStop(*this);
-                DataSocket->CloseSocket();
-                setBytesTotal(DataSocket->BytesRecvd());
-                Status(1, "Received " + std::to_string(BytesTotal()) + " Bytes");
-                bool complete = true;
-                if (!Canceled() && !TimedOut()) {
-                    const std::string completion = ReadLn();
-                    reportLine(completion);
-                    ReadContinuation(completion);
-                    // The server saying the transfer failed means the file is
-                    // not whole; it must not pass for a finished download.
-                    if (inRange(ReplyNumberOf(completion), 400, 599)) complete = failureReply(completion);
-                }
-                if (complete) {
-                    if (OnTransactionStop) OnTransactionStop(*this);
-                    success = true;
-                }
-            }
-        }
-    } catch (...) {
-        cleanUpDownload(false);
-        throw;
-    }
-    cleanUpDownload(success);
-    return success;
 }
 
 // Binary type first: in the default ASCII type most servers rewrite line
 // ends and every package would arrive corrupted. Then PASV or PORT.
-bool TFtpClient::openDataConnection()
+void TFtpClient::openDataConnection()
 {
-    const std::string type = Transaction("TYPE I");
-    if (ReplyNumber() >= 500) return failureReply(type);
+    throwIfRefused(command("TYPE I"), 500, 999);
     if (Passive) {
-        const std::string reply = Transaction("PASV");
-        if (ReplyNumber() >= 500) return failureReply(reply);
-        DataSocket->Port = PassivePortFromReply(reply);
+        const FtpReply reply = command("PASV");
+        throwIfRefused(reply, 500, 999);
+        DataSocket->Port = PassivePortFromReply(reply.first);
         // The address in the reply is not used: the data connection goes to
         // the host this client was told to use.
         DataSocket->Host = Host;
         DataSocket->Connect();
-        return true;
+        return;
     }
     DataSocket->Port = 0;
     DataSocket->Listen(true);
-    const std::string reply = Transaction("PORT " + LocalAddressText() + DataSocket->LocalPortText());
-    if (inRange(ReplyNumber(), 301, 599)) return failureReply(reply);
-    return true;
+    throwIfRefused(command("PORT " + LocalAddressText() + DataSocket->LocalPortText()), 301, 599);
 }
 
-void TFtpClient::cleanUpDownload(bool success)
+// RETR and its preliminary reply; in active mode the server's data
+// connection is accepted. Returns the size the reply announced (0: none).
+int TFtpClient::requestFile(const std::string& remoteFile)
+{
+    Status(1, "RETR " + remoteFile);
+    setBytesTotal(0);
+    const FtpReply preliminary = command("RETR " + remoteFile);
+    throwIfRefused(preliminary, 301, 599);
+    if (!Passive) DataSocket->UseAcceptedSocket(DataSocket->Accept());
+    setBytesTotal(SizeFromReply(preliminary.last));
+    return BytesTotal();
+}
+
+// The file is whole only when the server says so and every announced byte
+// arrived: a failed completion, a short transfer or a control connection
+// closed without a completion all leave a file that must not pass for a
+// package.
+void TFtpClient::checkCompletion(int announced)
+{
+    throwIfRefused(ReadReply(), 400, 599);
+    if (BytesTotal() < announced)
+        throw FTPException("Transfer incomplete: " + std::to_string(BytesTotal()) + " of " +
+                           std::to_string(announced) + " bytes received");
+}
+
+void TFtpClient::endDownload()
 {
     DataSocket.reset();
-    if (Canceled()) {
-        setCanceled(false);
-        Transaction("ABOR");
-    }
-    if (success && OnSuccess) OnSuccess(*this, TCmdType::cmdDownload);
+    if (!Canceled()) return;
+    setCanceled(false);
+    Transaction("ABOR");
 }

@@ -5,27 +5,23 @@
 // part of it; files are named by the full path the caller passes.
 //
 //   TFtpClient ftp;                      // Port 21
-//   ftp.Host = "ftp.example.com";
+//   ftp.Host = "127.0.0.1";          // the update server
 //   ftp.UserID = "user"; ftp.Password = "secret"; ftp.Passive = true;
 //   ftp.OnPacketRecvd = [&](TSocketTransport&) { show(ftp.BytesRecvd(), ftp.BytesTotal()); };
 //   ftp.Connect();                       // FTPException / ESockError on failure
 //   ftp.Download("/Web/Download/a.zip", "a.zip");
 //   ftp.Disconnect();
 //
-// The password never reaches a status text or an error message.
+// The password never reaches a status text. Every wait is bounded by
+// IdleLimit (copied to the data connection): a server that stops answering
+// fails the stage it stopped in, as a refusal would.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "net/ftp_reply.h"
 #include "net/socket_transport.h"
-
-// A reply of the server that fails the operation; the message is the reply
-// line with its CR LF.
-class FTPException : public Exception {
-public:
-    using Exception::Exception;
-};
 
 enum class TFirewallType { FTUser, FtOpen, FtSite };
 
@@ -50,7 +46,9 @@ public:
     using TClientNotifyEvent = std::function<void(TFtpClient& Sender)>;
     using TClientHandlerEvent = std::function<void(TFtpClient& Sender, bool& Handled)>;
 
-    TFtpClient();
+    // processMessages runs the owner's pending window messages during waits;
+    // the data connections get it too.
+    explicit TFtpClient(MessagePump processMessages = {});
     ~TFtpClient() override;
 
     // --- properties ---
@@ -74,7 +72,9 @@ public:
 
     // --- operations ---
     void Connect() override;
-    // Empty localFile: stored under the remote file's name.
+    // Empty localFile: stored under the remote file's name. Raises unless
+    // the file arrived whole: a refused command, a failed completion, fewer
+    // bytes than the server announced, a completion that never came.
     void Download(const std::string& remoteFile, const std::string& localFile);
     void Disconnect() override;
     std::string Transaction(const std::string& command) override;
@@ -83,21 +83,22 @@ public:
     // The data connection's received count; 0 outside a Download.
     int BytesRecvd() const override { return DataSocket ? DataSocket->BytesRecvd() : 0; }
 
-protected:
-    std::string Masked(const std::string& text) const override;
-
 private:
-    // Reads the further lines of a multi-line reply; returns the last line read.
-    std::string ReadContinuation(const std::string& line);
+    // Reads one whole reply, reporting each line; ReplyNumber and LastReply
+    // come from its first line.
+    FtpReply ReadReply();
+    FtpReply command(const std::string& line);
     void reportLine(const std::string& line);
     void discardControlInput();
     void logIn();
     [[noreturn]] void logInFailed(const std::string& reply);
-    void failIfRefused(const std::string& reply, int low, int high);
-    bool downloadSteps(const std::string& remoteFile, const std::string& localFile);
-    bool openDataConnection();
-    bool failureReply(const std::string& reply);
-    void cleanUpDownload(bool success);
+    void failIfRefused(const FtpReply& reply, int low, int high);
+    void downloadSteps(const std::string& remoteFile, const std::string& localFile);
+    void openDataSocket();
+    void openDataConnection();
+    int requestFile(const std::string& remoteFile);
+    void checkCompletion(int announced);
+    void endDownload();
 
     std::unique_ptr<TSocketTransport> DataSocket;
 };

@@ -1,26 +1,62 @@
 #include "net/ftp_reply.h"
 
-#include <cctype>
 #include <cstdint>
 #include <limits>
 
+#include "net/socket_errors.h"
 #include "platform/convert.h"
+#include "platform/letter_case.h"
 
 namespace {
 
 bool isDigit(char c)
 {
-    return c >= '0' && c <= '9';
+    return DigitValue(c, 10) >= 0;
+}
+
+// "220 Ready", "220-Welcome" or a bare "220": three digits and no fourth.
+bool startsWithCode(const std::string& line)
+{
+    return line.size() >= 3 && isDigit(line[0]) && isDigit(line[1]) && isDigit(line[2]) &&
+           (line.size() == 3 || !isDigit(line[3]));
+}
+
+[[noreturn]] void closedInReply()
+{
+    throw ESockError("Connection closed by the server before its reply ended");
 }
 
 } // namespace
 
+FtpReply ReadFtpReply(const std::function<std::string()>& readLine)
+{
+    FtpReply reply;
+    reply.first = readLine();
+    if (reply.first.empty()) closedInReply();
+    if (!startsWithCode(reply.first))
+        throw FTPException("Invalid reply from the server: no three-digit code");
+    reply.number = StrToInt(reply.first.substr(0, 3));
+    std::size_t size = reply.first.size();
+    reply.last = reply.first;
+    while (size <= kMaxReplyBytes && ContinuesReply(reply.last)) {
+        reply.last = readLine();
+        if (reply.last.empty()) closedInReply();
+        size += reply.last.size();
+    }
+    if (size > kMaxReplyBytes)
+        throw FTPException("Invalid reply from the server: longer than " + std::to_string(kMaxReplyBytes) +
+                           " bytes");
+    return reply;
+}
+
+bool ContinuesReply(const std::string& line)
+{
+    return !line.empty() && (line[0] == ' ' || (line.size() >= 4 && line[3] == '-'));
+}
+
 int SizeFromReply(const std::string& line)
 {
-    std::string upper = line;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::size_t byte = upper.find("BYTE");
+    const std::size_t byte = UpperName(line).find("BYTE");
     if (byte == std::string::npos) return 0;
     std::size_t end = byte;
     while (end > 0 && !isDigit(line[end - 1]))
@@ -31,7 +67,7 @@ int SizeFromReply(const std::string& line)
         --begin;
     std::int64_t value = 0;
     for (std::size_t i = begin; i < end; ++i) {
-        value = value * 10 + (line[i] - '0');
+        value = value * 10 + DigitValue(line[i], 10);
         if (value > std::numeric_limits<std::int32_t>::max()) return 0;
     }
     return static_cast<int>(value);
@@ -57,9 +93,4 @@ int PassivePortFromReply(const std::string& line)
     const int p2 = StrToInt(sixth);
     const int p1 = StrToInt(CommaField(line, 5));
     return p1 * 256 + p2;
-}
-
-bool ContinuesReply(const std::string& line)
-{
-    return !line.empty() && (line[0] == ' ' || (line.size() >= 4 && line[3] == '-'));
 }

@@ -6,10 +6,6 @@
 #include "platform/convert.h"
 #include "platform/file_stream.h"
 
-namespace {
-constexpr int kPollMs = 10;
-}
-
 long TSocketTransport::receive(char* data, std::size_t length, bool peek)
 {
     // Every receive lets the next read notification through, as on the
@@ -25,14 +21,17 @@ void TSocketTransport::SendBuffer(const char* data, std::uint16_t length)
     {
         std::size_t size = length ? length : std::strlen(data);
         std::size_t sent = 0;
+        IdleWatch idle(IdleLimit);
         while (!canceled_ && sent < size) {
             const long n = sock::Send(socket_, data + sent, size - sent);
             if (n == 0) break;
             if (n > 0) {
                 sent += static_cast<std::size_t>(n);
+                idle.moved();
                 continue;
             }
             CheckError(sock::WSAEWOULDBLOCK);
+            if (idle.expired()) idleExpired("Nothing could be sent");
             // Would block: wait for room without running any messages.
             std::vector<sock::PollItem> room{sock::PollItem{socket_, sock::kWritable, 0}};
             sock::Poll(room, kPollMs);
@@ -58,9 +57,18 @@ void TSocketTransport::Write(const std::string& text)
     }
 }
 
+// A line is sent whole or not at all: cut at the staging copy's end or at a
+// NUL it would lose its CR LF, and a CR or LF inside it would let the rest
+// pass for a command of its own. The text is never quoted back: it may be
+// a password.
 void TSocketTransport::Writeln(const std::string& text)
 {
     Status(8, "Writeln");
+    if (text.size() + 2 > kMaxLine)
+        throw ESockError("Line too long to send: " + std::to_string(text.size() + 2) + " bytes, at most " +
+                         std::to_string(kMaxLine));
+    if (text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        throw ESockError("Line to send holds a line break or a NUL");
     Write(text + "\r\n");
 }
 
@@ -73,11 +81,18 @@ std::string TSocketTransport::Read(std::uint16_t count)
         if (n <= 0) return "";
         count = static_cast<std::uint16_t>(std::min<long>(n, 65535));
     } else {
+        IdleWatch idle(IdleLimit);
+        long waiting = 0;
         while (!canceled_) {
             const long n = receive(Buffer.data(), kBlockSize, true);
             if (n >= count) break;
             if (n == 0) return "";
             if (n < 0) CheckError(sock::WSAEWOULDBLOCK);
+            if (n > waiting) {
+                waiting = n;
+                idle.moved();
+            }
+            if (idle.expired()) idleExpired("Nothing received");
             wait();
         }
         raiseIfCanceled("Socket send aborted");
@@ -90,6 +105,7 @@ std::string TSocketTransport::ReadLn()
 {
     Status(8, "ReadLn");
     const TimerScope timer(*this);
+    IdleWatch idle(IdleLimit);
     std::string result;
     std::size_t taken = 0;
     while (!canceled_) {
@@ -97,7 +113,7 @@ std::string TSocketTransport::ReadLn()
         if (n == 0) {
             // The peer has closed: let its close notification through now,
             // so that the next command meets an unconnected socket.
-            closeArmed_ = connected_;
+            closeArmed_ = Connected();
             ProcessMessages(0);
             return "";
         }
@@ -116,10 +132,12 @@ std::string TSocketTransport::ReadLn()
             if (lf) return result;
             // A line longer than the staging area comes back in pieces.
             if (taken == Buffer.size()) return result;
+            idle.moved();
         } else if (notConnectedAfterReceive()) {
             // Not connected in the middle of a line: no reply, like a closed peer.
             return "";
         }
+        if (idle.expired()) idleExpired("Nothing received");
         wait();
     }
     raiseIfCanceled("Socket readln aborted");
@@ -129,7 +147,7 @@ std::string TSocketTransport::ReadLn()
 std::int16_t TSocketTransport::ReplyNumberOf(const std::string& line)
 {
     std::size_t digits = 0;
-    while (digits < line.size() && digits < 10 && line[digits] >= '0' && line[digits] <= '9')
+    while (digits < line.size() && digits < 10 && DigitValue(line[digits], 10) >= 0)
         ++digits;
     if (digits == 0) return 0;
     int value = 0;
@@ -161,16 +179,19 @@ void TSocketTransport::CaptureFile(const std::string& fileName)
     bytesRecvd_ = 0;
     const TimerScope timer(*this);
     TFileStream file(fileName, fmCreate);
+    IdleWatch idle(IdleLimit);
     while (!canceled_) {
         const long n = receive(Buffer.data(), kBlockSize, false);
         if (n == 0) break;
         if (n > 0) {
             file.WriteBuffer(Buffer.data(), static_cast<std::size_t>(n));
             bytesRecvd_ += static_cast<int>(n);
+            idle.moved();
             if (OnPacketRecvd) OnPacketRecvd(*this);
         } else if (notConnectedAfterReceive()) {
             break;
         }
+        if (idle.expired()) idleExpired("Nothing received");
         wait();
     }
     raiseIfCanceled("Socket send aborted");

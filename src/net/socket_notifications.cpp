@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "net/socket_transport.h"
-#include "ui/ui.h"
 
 namespace {
 
@@ -57,24 +56,35 @@ void TSocketTransport::ProcessMessages(int timeoutMs)
         const unsigned ready = component->connectError_ ? unsigned(sock::kError) : items[i].ready;
         if (ready) component->handleNotification(ready);
     }
-    if (Ui::installed()) Ui::current().processMessages();
+    // A timer's handler may free components, as a notification's may.
+    const std::vector<TSocketTransport*> timed = liveComponents();
+    for (TSocketTransport* component : timed)
+        if (isLive(component)) component->Timer.Poll();
+    if (processMessages_) processMessages_();
 }
 
 unsigned TSocketTransport::notificationsWanted() const
 {
     if (socket_ == sock::kNoSocket) return 0;
-    if (connectPending_) return sock::kWritable;
-    if (listening_) return acceptNotified_ ? 0u : unsigned(sock::kReadable);
-    if (!connected_) return 0;
-    return (readArmed_ ? sock::kReadable : 0u) | (closeArmed_ ? sock::kPeerClosed : 0u);
+    switch (phase_) {
+    case Phase::connecting:
+        return sock::kWritable;
+    case Phase::listening:
+        return readArmed_ ? unsigned(sock::kReadable) : 0u;
+    case Phase::connected:
+        return (readArmed_ ? sock::kReadable : 0u) | (closeArmed_ ? sock::kPeerClosed : 0u);
+    case Phase::idle:
+        break;
+    }
+    return 0;
 }
 
 void TSocketTransport::handleNotification(unsigned ready)
 {
     try {
-        if (connectPending_)
+        if (phase_ == Phase::connecting)
             handleConnectNotification(ready);
-        else if (listening_)
+        else if (phase_ == Phase::listening)
             handleListenNotification(ready);
         else
             handleStreamNotification(ready);
@@ -86,21 +96,16 @@ void TSocketTransport::handleNotification(unsigned ready)
 void TSocketTransport::handleConnectNotification(unsigned ready)
 {
     const int error = connectError_ ? connectError_ : sock::ConnectError(socket_);
-    connectPending_ = false;
-    connectError_ = 0;
     succeeded_ = error == 0;
-    if (!succeeded_) return;
-    connected_ = true;
-    readArmed_ = closeArmed_ = true;
-    if (OnConnect) OnConnect(*this);
+    enterPhase(succeeded_ ? Phase::connected : Phase::idle);
+    if (succeeded_ && OnConnect) OnConnect(*this);
 }
 
 void TSocketTransport::handleListenNotification(unsigned ready)
 {
     if (!(ready & (sock::kReadable | sock::kError))) return;
-    acceptNotified_ = true;
+    readArmed_ = false; // the accept is notified once
     succeeded_ = !(ready & sock::kError);
-    connected_ = true;
     if (!useLookupMessage_) {
         if (AcceptHandler) AcceptHandler(*this);
         return;

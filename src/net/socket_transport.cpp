@@ -2,13 +2,11 @@
 // accepting, status reporting, errors and the time-out of TSocketTransport.
 #include "net/socket_transport.h"
 
+#include "platform/clock.h"
 #include "platform/convert.h"
+#include "platform/secrets.h"
 
 namespace {
-
-// Waits poll this long at most before running the Ui's messages again:
-// short enough for a smooth window, long enough to cost nothing while idle.
-constexpr int kPollMs = 10;
 
 int g_winsockUseCount = 0;
 
@@ -16,12 +14,25 @@ int g_winsockUseCount = 0;
 // notification rather than from the connect call itself.
 bool isConnectOutcome(int code)
 {
-    return code == 10051 || code == 10060 || code == 10061 || code == 10065;
+    return code == sock::WSAENETUNREACH || code == sock::WSAETIMEDOUT || code == sock::WSAECONNREFUSED ||
+           code == sock::WSAEHOSTUNREACH;
 }
 
 } // namespace
 
-TSocketTransport::TSocketTransport()
+TSocketTransport::IdleWatch::IdleWatch(int limitMs) : limitMs_(limitMs), since_(GetTickCount()) {}
+
+void TSocketTransport::IdleWatch::moved()
+{
+    since_ = GetTickCount();
+}
+
+bool TSocketTransport::IdleWatch::expired() const
+{
+    return limitMs_ > 0 && GetTickCount() - since_ >= static_cast<std::uint32_t>(limitMs_);
+}
+
+TSocketTransport::TSocketTransport(MessagePump processMessages) : processMessages_(std::move(processMessages))
 {
     Status(8, "Create");
     Timer.setEnabled(false);
@@ -67,8 +78,15 @@ void TSocketTransport::openSocket(bool lingerReset)
 {
     socket_ = sock::Open(lingerReset);
     if (socket_ == sock::kNoSocket) CheckError(sock::WSAEWOULDBLOCK);
-    connectPending_ = listening_ = acceptNotified_ = readArmed_ = closeArmed_ = false;
+    enterPhase(Phase::idle);
+}
+
+void TSocketTransport::enterPhase(Phase phase)
+{
+    phase_ = phase;
     connectError_ = 0;
+    readArmed_ = phase == Phase::connected || phase == Phase::listening;
+    closeArmed_ = phase == Phase::connected;
 }
 
 // A connect that failed, timed out or was cancelled may still be under way
@@ -120,7 +138,7 @@ void TSocketTransport::Connect()
 {
     Status(8, "Connecting");
     canceled_ = false;
-    if (connected_) throw ESockError("Already connected");
+    if (Connected()) throw ESockError("Already connected");
     for (int attempts = 0;; ++attempts) {
         try {
             ResolveHost();
@@ -136,26 +154,30 @@ void TSocketTransport::Connect()
     remotePort_ = static_cast<std::uint16_t>(Proxy.empty() ? Port : ProxyPort);
     eventArrived_ = false;
     succeeded_ = true;
+    int error = 0;
     if (!sock::Connect(socket_, remoteAddress_, remotePort_)) {
-        const int error = sock::LastError();
+        error = sock::LastError();
         if (!isConnectOutcome(error)) CheckError(sock::WSAEWOULDBLOCK);
-        connectError_ = error;
     }
-    connectPending_ = true;
+    enterPhase(Phase::connecting);
+    connectError_ = error;
     TimerOn();
-    do
+    const IdleWatch idle(IdleLimit);
+    bool stalled = false;
+    do {
         wait();
-    while (!connected_ && !timedOut_ && !canceled_ && succeeded_);
+        stalled = !Connected() && idle.expired();
+    } while (!Connected() && !timedOut_ && !canceled_ && succeeded_ && !stalled);
     TimerOff();
-    if (!timedOut_ && !canceled_ && succeeded_) return;
-    connectFailed();
+    if (!timedOut_ && !canceled_ && succeeded_ && !stalled) return;
+    connectFailed(timedOut_ || stalled);
 }
 
-void TSocketTransport::connectFailed()
+void TSocketTransport::connectFailed(bool timedOut)
 {
     replaceSocketQuietly();
     if (OnConnectionFailed) OnConnectionFailed(*this);
-    if (timedOut_) throw ESockError("Connection Timed out");
+    if (timedOut) throw ESockError("Connection Timed out");
     if (canceled_) throw ESockError("Connection Canceled");
     throw ESockError("Connection Failed");
 }
@@ -181,7 +203,7 @@ void TSocketTransport::Cancel()
 void TSocketTransport::CheckConnection()
 {
     Status(8, "Checking Connection");
-    for (int attempts = 0; !connected_; ++attempts) {
+    for (int attempts = 0; !Connected(); ++attempts) {
         bool handled = false;
         if (attempts == 0 && OnConnectionRequired) OnConnectionRequired(*this, handled);
         if (!handled) throw Exception("Not Connected");
@@ -193,14 +215,13 @@ void TSocketTransport::CheckConnection()
 void TSocketTransport::CloseSocket()
 {
     Status(4, "Request Close Socket");
-    connected_ = false;
+    enterPhase(Phase::idle);
     if (socket_ == sock::kNoSocket) return;
     if (!sock::Close(socket_)) {
         CheckError(sock::WSAEWOULDBLOCK);
         return;
     }
     socket_ = sock::kNoSocket;
-    connectPending_ = listening_ = readArmed_ = closeArmed_ = false;
     if (!beingDestroyed_ && OnDisconnect) OnDisconnect(*this);
     if (!destroying_) openSocket(false);
 }
@@ -211,17 +232,19 @@ void TSocketTransport::Listen(bool UseLookupMessage)
     eventArrived_ = false;
     // The results of bind and listen show up as an accept that never comes.
     sock::Bind(socket_, static_cast<std::uint16_t>(Port));
-    listening_ = true;
     useLookupMessage_ = UseLookupMessage;
-    acceptNotified_ = false;
+    enterPhase(Phase::listening);
     sock::Listen(socket_, 1);
 }
 
 sock::Handle TSocketTransport::Accept()
 {
     Status(4, "Accepting");
-    while (!eventArrived_ && !canceled_)
+    const IdleWatch idle(IdleLimit);
+    while (!eventArrived_ && !canceled_) {
+        if (idle.expired()) idleExpired("No data connection arrived");
         wait();
+    }
     if (canceled_) throw ESockError("Accepting Canceled");
     if (!succeeded_) throw ESockError("Error creating Data Connection");
     std::uint32_t peer = 0;
@@ -242,9 +265,7 @@ void TSocketTransport::UseAcceptedSocket(sock::Handle accepted)
 {
     if (socket_ != sock::kNoSocket) sock::Close(socket_);
     socket_ = accepted;
-    listening_ = acceptNotified_ = connectPending_ = false;
-    connected_ = true;
-    readArmed_ = closeArmed_ = true;
+    enterPhase(Phase::connected);
 }
 
 std::string TSocketTransport::LocalAddressText()
@@ -271,7 +292,7 @@ std::string TSocketTransport::LocalPortText()
 void TSocketTransport::Status(std::uint8_t level, const std::string& text)
 {
     if (level > ReportLevel) return;
-    statusText_ = Masked(text);
+    statusText_ = MaskSecrets(text);
     if (beingDestroyed_ || !OnStatus) return;
     try {
         OnStatus(*this, statusText_);
@@ -293,6 +314,12 @@ std::string TSocketTransport::ErrorMessage(std::uint16_t code)
 {
     Status(8, "Looking Up Error Message");
     return SocketErrorText(code);
+}
+
+void TSocketTransport::idleExpired(const std::string& what)
+{
+    CloseSocket();
+    throw ESockError(what + " for " + std::to_string(IdleLimit) + " ms");
 }
 
 void TSocketTransport::TimerOn()

@@ -5,10 +5,16 @@
 // The socket itself never blocks. Where the window system would post socket
 // notifications (read, accept, connect with its error, close) to a hidden
 // window, ProcessMessages polls every live component's socket for them with
-// a short timeout, records them exactly as those messages would, and then
-// runs the Ui's pending messages. Every wait is a loop around it, so the
-// window repaints and event handlers such as OnPacketRecvd run nested in the
-// waiting call, and a Cancel or the TimeOut timer (a Ui timer) ends a wait.
+// a short timeout, records them exactly as those messages would, runs the
+// time-out timers that are due, and then the owner's message pump (the
+// window's pending messages, given when the component is built). Every wait
+// is a loop around it, so the window repaints and event handlers such as
+// OnPacketRecvd run nested in the waiting call, and a Cancel or the TimeOut
+// timer ends a wait.
+//
+// IdleLimit bounds every wait by inactivity: a wait in which nothing moves
+// for that long closes the socket and raises ESockError, so a peer that
+// stops answering can never hold the program for ever.
 #pragma once
 
 #include <array>
@@ -28,13 +34,18 @@ public:
     using TOnStatus = std::function<void(TSocketTransport& Sender, const std::string& Status)>;
     using TOnErrorEvent =
         std::function<void(TSocketTransport& Sender, std::uint16_t Errno, const std::string& Errmsg)>;
+    // Runs the owner's pending window messages; may be empty.
+    using MessagePump = std::function<void()>;
 
     // Staging area of sends, peeks and file-capture reads: 64 KiB and a
     // little room for a terminating NUL.
     static constexpr std::size_t kBufferSize = 65540;
     static constexpr std::size_t kBlockSize = 65536;
+    // The longest line Writeln sends, its CR LF included: what one staging
+    // copy holds. A longer command is refused, never cut.
+    static constexpr std::size_t kMaxLine = kBlockSize;
 
-    TSocketTransport();
+    explicit TSocketTransport(MessagePump processMessages = {});
     TSocketTransport(const TSocketTransport&) = delete;
     TSocketTransport& operator=(const TSocketTransport&) = delete;
     virtual ~TSocketTransport();
@@ -43,6 +54,7 @@ public:
     std::string Host;    // dotted IPv4 address or host name
     int Port = 0;        // remote port for Connect, local port for Listen
     int TimeOut = 0;     // milliseconds per wait; 0: none; negative: range error
+    int IdleLimit = 0;   // milliseconds a wait may see nothing move; 0 or less: none
     int ReportLevel = 0; // status texts up to this level reach OnStatus
     std::string Proxy;   // connected to instead of Host when not empty
     int ProxyPort = 0;
@@ -95,7 +107,7 @@ public:
     std::string ErrorMessage(std::uint16_t code);
 
     // --- state ---
-    bool Connected() const { return connected_; }
+    bool Connected() const { return phase_ == Phase::connected; }
     std::int16_t ReplyNumber() const { return replyNumber_; }
     const std::string& LastReply() const { return lastReply_; }
     bool Canceled() const { return canceled_; }
@@ -111,23 +123,46 @@ public:
     // Live components that started the sockets library.
     static int WinsockUseCount();
 
-    // Records the socket notifications that arrived within timeoutMs, then
-    // runs the Ui's pending messages. Every wait calls it between polls.
-    static void ProcessMessages(int timeoutMs);
+    // Records the socket notifications that arrived within timeoutMs, runs
+    // the time-out timers that are due, then this component's message pump.
+    // Every wait calls it between polls.
+    void ProcessMessages(int timeoutMs);
 
 protected:
     // Number at the start of a reply line: up to ten leading digits, 0 when
     // there are none or they overflow; above 32,767 is a range error.
     static std::int16_t ReplyNumberOf(const std::string& line);
     void setReplyNumber(std::int16_t number) { replyNumber_ = number; }
+    void setLastReply(const std::string& line) { lastReply_ = line; }
     void setCanceled(bool canceled) { canceled_ = canceled; }
-    // Status texts pass through here first; the FTP client hides its password.
-    virtual std::string Masked(const std::string& text) const { return text; }
+    const MessagePump& messagePump() const { return processMessages_; }
 
 private:
+    // Where the socket stands; what the waits and the notifications look at.
+    enum class Phase { idle, connecting, listening, connected };
+    // Waits poll this long at most before running the messages again: short
+    // enough for a smooth window, long enough to cost nothing while idle.
+    static constexpr int kPollMs = 10;
+
+    // The inactivity limit of one wait: expires when nothing has moved for
+    // IdleLimit milliseconds.
+    class IdleWatch {
+    public:
+        explicit IdleWatch(int limitMs);
+        void moved();
+        bool expired() const;
+
+    private:
+        int limitMs_;
+        std::uint32_t since_;
+    };
+
     static void registerComponent(TSocketTransport* component);
     static void unregisterComponent(TSocketTransport* component);
     void openSocket(bool lingerReset);
+    // The one place the socket's state starts again: a new phase, both
+    // notifications re-armed as a fresh connection has them.
+    void enterPhase(Phase phase);
     void replaceSocketQuietly();
     void handleNotification(unsigned ready);
     unsigned notificationsWanted() const;
@@ -150,8 +185,11 @@ private:
     bool notConnectedAfterReceive();
     // A wait ended by Cancel clears it and raises EAbortError with message.
     void raiseIfCanceled(const char* message);
-    [[noreturn]] void connectFailed();
+    // A wait in which nothing moved for IdleLimit: the connection is given up.
+    [[noreturn]] void idleExpired(const std::string& what);
+    [[noreturn]] void connectFailed(bool timedOut);
 
+    MessagePump processMessages_;
     std::array<char, kBufferSize> Buffer{};
     std::vector<std::string> winsockInfo_;
     bool canceled_ = false;
@@ -170,14 +208,14 @@ private:
     std::string lastReply_;
     std::int16_t replyNumber_ = 0;
     sock::Handle socket_ = sock::kNoSocket;
-    bool connected_ = false;
 
     // The notifications the polling stands in for.
-    bool connectPending_ = false; // a connect is under way
-    int connectError_ = 0;        // a connect that failed at once, reported as its notification
-    bool listening_ = false;
-    bool useLookupMessage_ = false;
-    bool acceptNotified_ = false;
-    bool readArmed_ = false;  // a read notification may be given (re-armed by every receive)
-    bool closeArmed_ = false; // the close notification has not been given yet
+    Phase phase_ = Phase::idle;
+    bool useLookupMessage_ = false; // how a listening socket reports its accept
+    int connectError_ = 0;          // a connect that failed at once, reported as its notification
+    // Like the window messages: a read (or, listening, the accept)
+    // notification is given once and again only after the next receive; the
+    // close notification once per connection.
+    bool readArmed_ = false;
+    bool closeArmed_ = false;
 };

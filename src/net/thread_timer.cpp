@@ -1,51 +1,39 @@
 #include "net/thread_timer.h"
 
-#include <limits>
-
-#include "platform/exception.h"
-#include "ui/ui.h"
-
-TThreadTimer::~TThreadTimer()
-{
-    stop();
-}
+#include "platform/clock.h"
 
 void TThreadTimer::setEnabled(bool enabled)
 {
     if (enabled == enabled_) return;
     enabled_ = enabled;
-    updateTimer();
+    restart();
 }
 
 void TThreadTimer::setInterval(std::uint32_t interval)
 {
     if (interval == interval_) return;
     interval_ = interval;
-    updateTimer();
+    restart();
 }
 
 void TThreadTimer::setOnTimer(std::function<void(TThreadTimer&)> onTimer)
 {
     onTimer_ = std::move(onTimer);
-    updateTimer();
+    restart();
 }
 
-void TThreadTimer::stop()
+void TThreadTimer::restart()
 {
-    if (windowTimer_ == 0) return;
-    if (Ui::installed()) Ui::current().killTimer(windowTimer_);
-    windowTimer_ = 0;
+    running_ = interval_ != 0 && enabled_ && onTimer_;
+    started_ = GetTickCount();
 }
 
-void TThreadTimer::updateTimer()
+void TThreadTimer::Poll()
 {
-    stop();
-    if (interval_ == 0 || !enabled_ || !onTimer_) return;
-    const int interval = interval_ > unsigned(std::numeric_limits<int>::max())
-                             ? std::numeric_limits<int>::max()
-                             : static_cast<int>(interval_);
-    windowTimer_ = Ui::current().setTimer(interval, [this] {
-        if (onTimer_) onTimer_(*this);
-    });
-    if (windowTimer_ == 0) throw Exception("No Timer");
+    if (!running_) return;
+    const std::uint32_t now = GetTickCount();
+    // Unsigned difference: right across the tick counter's wrap.
+    if (now - started_ < interval_) return;
+    started_ = now;
+    onTimer_(*this);
 }

@@ -1,7 +1,9 @@
-// The time-out timer of a socket component: a window timer that fires
-// OnTimer every Interval milliseconds from the message loop while it is
-// Enabled, has an Interval and a handler. Changing a setting restarts the
-// count; setting the value it already has does not.
+// The time-out timer of a socket component. It fires OnTimer every Interval
+// milliseconds while it is Enabled, has an Interval and a handler; changing
+// a setting restarts the count, setting the value it already has does not.
+// It keeps no window timer of its own: the socket component's waits, which
+// are the only places a time-out can end, call Poll between their polls, so
+// the timer needs nothing from the window system.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,6 @@ public:
     TThreadTimer() = default;
     TThreadTimer(const TThreadTimer&) = delete;
     TThreadTimer& operator=(const TThreadTimer&) = delete;
-    ~TThreadTimer();
 
     bool Enabled() const { return enabled_; }
     void setEnabled(bool enabled);
@@ -20,12 +21,15 @@ public:
     void setInterval(std::uint32_t interval);
     void setOnTimer(std::function<void(TThreadTimer&)> onTimer);
 
+    // Fires OnTimer when a whole Interval has passed since the count started.
+    void Poll();
+
 private:
-    void updateTimer();
-    void stop();
+    void restart();
 
     bool enabled_ = true;
     std::uint32_t interval_ = 1000;
     std::function<void(TThreadTimer&)> onTimer_;
-    int windowTimer_ = 0; // the Ui's timer id, 0 when stopped
+    bool running_ = false;
+    std::uint32_t started_ = 0; // tick count at the start of the current count
 };

@@ -18,7 +18,11 @@ inline constexpr Handle kNoSocket = -1;
 
 // Windows Sockets codes the callers test for.
 inline constexpr int WSAEWOULDBLOCK = 10035;
+inline constexpr int WSAENETUNREACH = 10051;
 inline constexpr int WSAENOTCONN = 10057;
+inline constexpr int WSAETIMEDOUT = 10060;
+inline constexpr int WSAECONNREFUSED = 10061;
+inline constexpr int WSAEHOSTUNREACH = 10065;
 inline constexpr int WSAHOST_NOT_FOUND = 11001;
 
 // The error of the last failing call of this layer on this thread.

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "console_capture.h"
 #include "net/ftp_client.h"
 #include "platform/files.h"
 #include "scratch_dir.h"
@@ -22,36 +21,6 @@ std::string fileText(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-void logIn(Session& s)
-{
-    s.send("220 Ready\r\n");
-    s.reply("331 Password required\r\n");
-    s.reply("230 Logged in\r\n");
-}
-
-// Answers TYPE I and then PASV with a data listener of its own.
-PeerSocket passive(Session& s, const std::string& address = "127,0,0,1")
-{
-    PeerSocket data = PeerSocket::listenLoopback();
-    s.reply("200 Type set to I\r\n");
-    s.reply("227 Entering Passive Mode (" + address + "," + PortFields(data.port()) + ").\r\n");
-    return data;
-}
-
-// RETR answered by preliminary; the blocks go out apart, then completion.
-void transfer(Session& s, PeerSocket& listener, const std::string& preliminary,
-              const std::vector<std::string>& blocks, const std::string& completion)
-{
-    PeerSocket data = listener.accept();
-    s.reply(preliminary);
-    for (const auto& block : blocks) {
-        data.send(block);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-    data.close();
-    s.send(completion);
 }
 
 struct Packet {
@@ -73,7 +42,6 @@ protected:
         };
     }
 
-    ConsoleCapture console;
     ScratchDir dir;
     TFtpClient ftp;
     std::vector<Packet> packets;
@@ -86,9 +54,9 @@ TEST_F(FtpDialogue, PassiveDownloadSendsExactlyTheDialogueAndConnectsToHost)
         s.reply("331 Password required\r\n");
         s.reply("230 Logged in\r\n");
         // The address in the reply is unreachable: the data must go to Host.
-        PeerSocket data = passive(s, "10,0,0,7");
-        transfer(s, data, "150 Opening BINARY mode data connection for a.zip (12 bytes).\r\n",
-                 {"abcd", "efgh", "ijkl"}, "226 Transfer complete.\r\n");
+        PeerSocket data = s.passive("10,0,0,7");
+        s.transfer(data, "150 Opening BINARY mode data connection for a.zip (12 bytes).\r\n",
+                   {"abcd", "efgh", "ijkl"}, "226 Transfer complete.\r\n");
         s.reply("221 Goodbye.\r\n");
     });
     use(peer);
@@ -161,7 +129,7 @@ TEST_F(FtpDialogue, RefusedPasswordQuitsAndASecondConnectStartsAfresh)
                 s.reply("221 Bye\r\n");
                 return;
             }
-            logIn(s);
+            s.logIn();
             s.reply("221 Bye\r\n");
         },
         2);
@@ -224,11 +192,11 @@ TEST_F(FtpDialogue, PeerClosingInTheMiddleOfTheGreetingLeavesTheClientUnconnecte
 TEST_F(FtpDialogue, PassiveFieldsAreCountedFromTheLineStart)
 {
     ScriptedPeer peer([](Session& s) {
-        logIn(s);
+        s.logIn();
         PeerSocket data = PeerSocket::listenLoopback();
         s.reply("200 Type set to I\r\n");
         s.reply("227 Passive, here (1,2,3," + PortFields(data.port()) + ",9).\r\n");
-        transfer(s, data, "150 Opening data connection.\r\n", {"xyz"}, "226 Done.\r\n");
+        s.transfer(data, "150 Opening data connection.\r\n", {"xyz"}, "226 Done.\r\n");
     });
     use(peer);
     ftp.Connect();
@@ -244,7 +212,7 @@ TEST_F(FtpDialogue, PassiveFieldsAreCountedFromTheLineStart)
 TEST_F(FtpDialogue, UnparsablePassivePortRaisesTheConversionError)
 {
     ScriptedPeer peer([](Session& s) {
-        logIn(s);
+        s.logIn();
         s.reply("200 Type set to I\r\n");
         s.reply("227 Entering Passive Mode (127,0,0,1,x7,1).\r\n");
         s.reply("221 Bye\r\n");
@@ -266,8 +234,8 @@ TEST_F(FtpDialogue, UnparsablePassivePortRaisesTheConversionError)
 TEST_F(FtpDialogue, MissingRemoteFileCreatesNoLocalFileAndStaysLoggedIn)
 {
     ScriptedPeer peer([](Session& s) {
-        logIn(s);
-        PeerSocket data = passive(s);
+        s.logIn();
+        PeerSocket data = s.passive();
         s.reply("550 a.zip: No such file or directory.\r\n");
         s.reply("221 Bye\r\n");
     });
@@ -290,10 +258,10 @@ TEST_F(FtpDialogue, MissingRemoteFileCreatesNoLocalFileAndStaysLoggedIn)
 TEST_F(FtpDialogue, FailedCompletionReplyRaisesAndKeepsThePartialFile)
 {
     ScriptedPeer peer([](Session& s) {
-        logIn(s);
-        PeerSocket data = passive(s);
-        transfer(s, data, "150 Opening BINARY mode data connection for a.zip (734 bytes).\r\n", {"partial"},
-                 "426 Connection closed; transfer aborted.\r\n");
+        s.logIn();
+        PeerSocket data = s.passive();
+        s.transfer(data, "150 Opening BINARY mode data connection for a.zip (734 bytes).\r\n", {"partial"},
+                   "426 Connection closed; transfer aborted.\r\n");
         s.reply("221 Bye\r\n");
     });
     use(peer);
@@ -315,7 +283,7 @@ TEST_F(FtpDialogue, FailedCompletionReplyRaisesAndKeepsThePartialFile)
 TEST_F(FtpDialogue, ActiveModeSendsPortAndAcceptsTheServersConnection)
 {
     ScriptedPeer peer([](Session& s) {
-        logIn(s);
+        s.logIn();
         s.reply("200 Type set to I\r\n");
         const std::string port = s.command(); // PORT h1,h2,h3,h4,p1,p2
         std::vector<int> fields;
@@ -360,8 +328,8 @@ TEST_F(FtpDialogue, AbortAndTimeOutEndTheTransfer)
         SCOPED_TRACE(timeOut ? "time-out" : "abort");
         TFtpClient client;
         ScriptedPeer peer([](Session& s) {
-            logIn(s);
-            PeerSocket listener = passive(s);
+            s.logIn();
+            PeerSocket listener = s.passive();
             PeerSocket data = listener.accept();
             s.reply("150 Opening data connection.\r\n");
             data.send("first block");
@@ -390,7 +358,7 @@ TEST_F(FtpDialogue, AbortAndTimeOutEndTheTransfer)
         // The server's 426 follows the broken data connection; log-out
         // discards it once it is there.
         while (!client.DataAvailable())
-            TSocketTransport::ProcessMessages(10);
+            client.ProcessMessages(10);
         client.Disconnect();
         EXPECT_EQ(peer.finish(), "");
         EXPECT_NE(peer.commands().find("RETR /Web/Download/e.zip\r\nQUIT\r\n"), std::string::npos);

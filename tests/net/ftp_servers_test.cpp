@@ -10,7 +10,6 @@
 #include <random>
 #include <sstream>
 
-#include "console_capture.h"
 #include "ftp_server.h"
 #include "net/ftp_client.h"
 #include "platform/files.h"
@@ -70,6 +69,8 @@ protected:
         ftp.UserID = requiredEnv("ATV_FTP_USER");
         ftp.Password = requiredEnv("ATV_FTP_PASSWORD");
         ftp.Passive = true;
+        // As the updater runs: a silence limit that a working server never reaches.
+        ftp.IdleLimit = 60000;
     }
     // A name of this test's own in the shared /Web/Download/.
     std::string remoteName(const std::string& base) const
@@ -77,7 +78,6 @@ protected:
         return std::string(GetParam().name) + "-" + std::to_string(::getpid()) + "-" + base;
     }
 
-    ConsoleCapture console;
     ScratchDir dir;
     TFtpClient ftp;
     std::string root;
@@ -153,7 +153,6 @@ INSTANTIATE_TEST_SUITE_P(Ftp, RealServer, ::testing::ValuesIn(kServers),
 // FtpServer gives a test a server on a folder of its own, and takes it away.
 TEST(FtpServerHelper, ServesItsOwnRootUntilDestroyed)
 {
-    ConsoleCapture console;
     ScratchDir dir;
     ForceDirectories(dir.path("srv/Web/Download"));
     writeFile(dir.path("srv/Web/Download/own.zip"), "own content\n");

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -131,6 +132,34 @@ std::string ScriptedPeer::Session::reply(const std::string& reply)
     const std::string line = command();
     send(reply);
     return line;
+}
+
+void ScriptedPeer::Session::logIn()
+{
+    send("220 Ready\r\n");
+    reply("331 Password required\r\n");
+    reply("230 Logged in\r\n");
+}
+
+PeerSocket ScriptedPeer::Session::passive(const std::string& address)
+{
+    PeerSocket data = PeerSocket::listenLoopback();
+    reply("200 Type set to I\r\n");
+    reply("227 Entering Passive Mode (" + address + "," + PortFields(data.port()) + ").\r\n");
+    return data;
+}
+
+void ScriptedPeer::Session::transfer(PeerSocket& listener, const std::string& preliminary,
+                                     const std::vector<std::string>& blocks, const std::string& completion)
+{
+    PeerSocket data = listener.accept();
+    reply(preliminary);
+    for (const auto& block : blocks) {
+        data.send(block);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    data.close();
+    send(completion);
 }
 
 ScriptedPeer::ScriptedPeer(std::function<void(Session&)> script, int sessions)

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // One end of a loopback TCP connection, blocking, with a 5-second limit on
 // every wait so that a broken test fails instead of hanging.
@@ -46,6 +47,17 @@ public:
         std::string reply(const std::string& reply);
         std::string command();
         void closeControl() { control_.close(); }
+
+        // The usual steps of a dialogue.
+        // Greeting, USER answered by 331, PASS by 230.
+        void logIn();
+        // Answers TYPE I and then PASV with a data listener of its own,
+        // naming address in the reply.
+        PeerSocket passive(const std::string& address = "127,0,0,1");
+        // RETR answered by preliminary; the blocks go out apart, the data
+        // connection closes, then the completion reply.
+        void transfer(PeerSocket& listener, const std::string& preliminary,
+                      const std::vector<std::string>& blocks, const std::string& completion);
 
     private:
         ScriptedPeer& peer_;

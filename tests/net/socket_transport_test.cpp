@@ -8,7 +8,6 @@
 #include <sstream>
 #include <thread>
 
-#include "console_capture.h"
 #include "net/socket_transport.h"
 #include "scratch_dir.h"
 #include "scripted_peer.h"
@@ -29,7 +28,6 @@ protected:
         return listener.accept();
     }
 
-    ConsoleCapture console;
     ScratchDir dir;
     TSocketTransport t;
     PeerSocket listener;
@@ -60,7 +58,7 @@ TEST_F(Transport, ReadLnTakesOneLineAndLeavesTheRestWaiting)
 
     peer.send("hello");
     while (!t.DataAvailable())
-        TSocketTransport::ProcessMessages(10);
+        t.ProcessMessages(10);
     EXPECT_EQ(t.Read(0), "hello");
 
     peer.close();
@@ -201,16 +199,33 @@ TEST_F(Transport, TimeOutAndCancelEndTheWaits)
     }
     EXPECT_TRUE(t.TimedOut());
 
-    t.TimeOut = 0;
-    const int timer = Ui::current().setTimer(100, [this] { t.Cancel(); });
+    // The owner's message pump runs inside every wait: a cancel from there
+    // ends the connect.
+    int pumped = 0;
+    TSocketTransport canceled([&] {
+        if (++pumped == 10) canceled.Cancel();
+    });
+    canceled.OnConnectionFailed = [&](TSocketTransport&) { ++failed; };
+    canceled.Host = "127.0.0.1";
+    canceled.Port = nobody.listener.port();
     try {
-        t.Connect();
+        canceled.Connect();
         FAIL() << "connected";
     } catch (const ESockError& e) {
         EXPECT_EQ(e.Message(), "Connection Canceled");
     }
-    Ui::current().killTimer(timer);
     EXPECT_EQ(failed, 2);
+
+    // Nothing moving for IdleLimit gives a connect up as timed out.
+    t.TimeOut = 0;
+    t.IdleLimit = 200;
+    try {
+        t.Connect();
+        FAIL() << "connected";
+    } catch (const ESockError& e) {
+        EXPECT_EQ(e.Message(), "Connection Timed out");
+    }
+    EXPECT_EQ(failed, 3);
 
     // A silent peer: ReadLn ends by the time-out's abort.
     TSocketTransport reader;

@@ -1,8 +1,10 @@
-// atv ftp-get [--port N] [--user NAME] HOST REMOTE LOCAL: downloads one file
+// atv ftp-get [--port N] [--user NAME] [--idle SECONDS] HOST REMOTE LOCAL: downloads one file
 // through the updater's FTP client in passive mode. The password comes from
 // ATV_FTP_PASSWORD or is asked for without echo, never from the command
 // line, where every user of the machine could read it. Progress goes to
-// standard error.
+// standard error; no message there ever shows the password, whatever the
+// server echoed. --idle (default 60, 0: none) bounds every wait on a silent
+// server. The exit status is 0 only for a whole file.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/convert.h"
+#include "platform/secrets.h"
 #include "ui/console/console_ui.h"
 
 namespace {
@@ -20,6 +23,7 @@ constexpr std::uint32_t kProgressEveryMs = 200;
 
 struct Options {
     int port = 21;
+    int idleSeconds = 60;
     std::string user;
     std::string host, remote, local;
 };
@@ -33,6 +37,8 @@ bool parse(const std::vector<std::string>& args, Options& options)
             options.port = StrToInt(args[++i]);
         else if (args[i] == "--user" && hasValue)
             options.user = args[++i];
+        else if (args[i] == "--idle" && hasValue)
+            options.idleSeconds = StrToInt(args[++i]);
         else if (args[i].rfind("--", 0) == 0)
             return false;
         else
@@ -46,7 +52,7 @@ bool parse(const std::vector<std::string>& args, Options& options)
         const char* user = std::getenv("ATV_FTP_USER");
         options.user = user && *user ? user : "anonymous";
     }
-    return true;
+    return options.idleSeconds >= 0 && options.idleSeconds <= 86400;
 }
 
 bool password(Ui& ui, std::string& value)
@@ -75,21 +81,24 @@ int ftpGet(const std::vector<std::string>& args)
     try {
         if (!parse(args, options)) throw Exception("");
     } catch (const Exception&) {
-        std::fprintf(stderr, "usage: atv ftp-get [--port N] [--user NAME] HOST REMOTE LOCAL\n");
+        std::fprintf(stderr,
+                     "usage: atv ftp-get [--port N] [--user NAME] [--idle SECONDS] HOST REMOTE LOCAL\n");
         return 2;
     }
     ConsoleUi console(stderr, stdin);
     Ui::install(&console);
-    TFtpClient ftp;
+    TFtpClient ftp([&console] { console.processMessages(); });
     ftp.Host = options.host;
     ftp.Port = options.port;
     ftp.UserID = options.user;
     ftp.Passive = true;
+    ftp.IdleLimit = options.idleSeconds * 1000;
     int status = 0;
     if (!password(console, ftp.Password)) {
         std::fprintf(stderr, "atv ftp-get: no password\n");
         status = 1;
     }
+    RegisterSecret(ftp.Password);
     std::uint32_t lastShown = GetTickCount();
     ftp.OnPacketRecvd = [&](TSocketTransport&) {
         if (GetTickCount() - lastShown < kProgressEveryMs) return;
@@ -108,13 +117,14 @@ int ftpGet(const std::vector<std::string>& args)
         std::string message = e.Message();
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
             message.pop_back();
-        std::fprintf(stderr, "%s\n", Win1252ToUtf8(ExceptionBoxText(message)).c_str());
+        std::fprintf(stderr, "%s\n", Win1252ToUtf8(MaskSecrets(ExceptionBoxText(message))).c_str());
         status = 1;
     }
     Ui::install(nullptr);
     return status;
 }
 
-const AtvCommandRegistration registration({"ftp-get", "[--port N] [--user NAME] HOST REMOTE LOCAL", ftpGet});
+const AtvCommandRegistration
+    registration({"ftp-get", "[--port N] [--user NAME] [--idle SECONDS] HOST REMOTE LOCAL", ftpGet});
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "db/engine/odbc_driver.h"
 #include "db/engine/sqlite_driver.h"
 #include "platform/files.h"
+#include "platform/secrets.h"
 
 namespace {
 
@@ -56,15 +57,6 @@ std::unique_ptr<Driver> makeDriver(const std::string& driverName, const std::str
     throw EDatabaseError("Unknown database driver: " + driverName);
 }
 
-// An engine message must never show the password it was given.
-std::string withoutSecret(std::string message, const std::string& secret)
-{
-    if (secret.empty()) return message;
-    for (auto at = message.find(secret); at != std::string::npos; at = message.find(secret, at))
-        message.replace(at, secret.size(), "****");
-    return message;
-}
-
 } // namespace
 
 TDatabase::TDatabase()
@@ -101,10 +93,13 @@ void TDatabase::setConnected(bool connected)
         return;
     }
     if (driver_) return;
+    // The password given to a connection is a configured secret: no
+    // engine message may show it, here or wherever it travels.
+    RegisterSecret(param(Params, "PASSWORD").value);
     try {
         driver_ = makeDriver(driverName_, aliasName_, Params);
     } catch (const EDatabaseError& e) {
-        throw EDatabaseError(withoutSecret(e.Message(), param(Params, "PASSWORD").value));
+        throw EDatabaseError(MaskSecrets(e.Message()));
     }
 }
 

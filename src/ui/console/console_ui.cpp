@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/codepage.h"
+#include "platform/secrets.h"
 
 namespace {
 
@@ -111,7 +112,8 @@ void ConsoleUi::endGaugeLine()
 void ConsoleUi::print(const std::string& text1252)
 {
     endGaugeLine();
-    std::fputs(Win1252ToUtf8(text1252).c_str(), out_);
+    // Every text of this window passes here: no configured secret gets out.
+    std::fputs(Win1252ToUtf8(MaskSecrets(text1252)).c_str(), out_);
     std::fflush(out_);
 }
 

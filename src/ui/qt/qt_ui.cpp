@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "platform/secrets.h"
 #include "ui/qt/gauge_widget.h"
 #include "ui/qt/qt_text.h"
 #include "ui/qt/updater_window.h"
@@ -121,7 +122,8 @@ TModalResult QtUi::messageDlg(const std::string& text, TMsgDlgType type, unsigne
 
 TModalResult QtUi::showBox(const std::string& text, QMessageBox::Icon icon, unsigned buttons)
 {
-    QMessageBox box(icon, kApplicationTitle, FromWin1252(text), QMessageBox::NoButton, window_.get());
+    // Error texts may carry what a server or a driver echoed: no configured secret is shown.
+    QMessageBox box(icon, kApplicationTitle, FromWin1252(MaskSecrets(text)), QMessageBox::NoButton, window_.get());
     QMessageBox::StandardButtons qtButtons;
     for (const auto& m : kButtons)
         if (buttons & m.button) qtButtons |= m.qt;

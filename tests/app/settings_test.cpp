@@ -1,0 +1,42 @@
+// The updater's own settings: the silence limit and the passwords that
+// become secrets as soon as they are read.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/settings.h"
+#include "current_dir.h"
+#include "platform/secrets.h"
+#include "scratch_dir.h"
+
+namespace {
+
+TEST(UpdaterSettings, TempoLimiteIsSecondsFromNoneToADay)
+{
+    ScratchDir dir;
+    CurrentDir inside(dir.path());
+    EXPECT_EQ(ReadUpdaterSettings().TempoLimite, 60);
+    const struct {
+        const char* value;
+        int seconds;
+    } cases[] = {{"5", 5}, {"0", 0}, {"86400", 86400}, {"86401", 60}, {"-1", 60}, {"cinco", 60}, {"", 60}};
+    for (const auto& c : cases) {
+        std::ofstream("Corvanta.ini") << "[Atualizador]\nTempoLimite=" << c.value << "\n";
+        EXPECT_EQ(ReadUpdaterSettings().TempoLimite, c.seconds) << c.value;
+    }
+}
+
+TEST(UpdaterSettings, PasswordsAreSecretsOnceRead)
+{
+    ScratchDir dir;
+    CurrentDir inside(dir.path());
+    std::ofstream("Corvanta.ini")
+        << "[Atualizador]\nSenha=pw-one\nSenhaAlternativa=pw-two\nSenhaInterbase=pw-three\n"
+           "SenhaTabelas=pw-four\nUsuario=bob\n";
+    ClearSecrets();
+    ReadUpdaterSettings();
+    EXPECT_EQ(MaskSecrets("530 pw-one pw-two pw-three pw-four bob"), "530 **** **** **** **** bob");
+    ClearSecrets();
+}
+
+} // namespace
