@@ -1,6 +1,7 @@
-// Paradox table files (.db) read and written with pxlib. A table is read
-// whole into rows of Values: the local tables are small catalogue and
-// reference tables. pxlib is used with its own code-page conversion off: the
+// Paradox table files (.db) read and written with pxlib (reading in
+// paradox_reader.cpp, writing in paradox_writer.cpp). A table is read whole
+// into rows of Values: the local tables are small catalogue and reference
+// tables. pxlib is used with its own code-page conversion off: the
 // bytes of alpha fields are converted here from the table's code page (1252,
 // or the OEM 850 of older tables) to Windows-1252.
 #pragma once
@@ -40,15 +41,3 @@ std::vector<ParadoxField> ReadParadoxFields(const std::string& path);
 // field is cut. Raises EDatabaseError on a value that does not fit its type.
 void WriteParadoxTable(const std::string& path, const std::vector<ParadoxField>& fields, int keyFields,
                        std::vector<std::vector<Value>> rows);
-
-// Field declarations as the atv tool writes them in a CSV header:
-// NAME:A<size> alpha, NAME:N number, NAME:$ money, NAME:S short, NAME:I long,
-// NAME:D date, NAME:L logical; a trailing '*' marks a key field. Raises
-// EDatabaseError on anything else.
-ParadoxField ParseFieldDeclaration(const std::string& declaration, bool* key = nullptr);
-std::string FieldDeclaration(const ParadoxField& field, bool key = false);
-
-// WriteParadoxTable from declarations and rows of Windows-1252 texts (an
-// empty text is null). Key fields must come first.
-void WriteParadoxTableFromText(const std::string& path, const std::vector<std::string>& declarations,
-                               const std::vector<std::vector<std::string>>& rows);
