@@ -13,8 +13,6 @@ namespace {
 
 // The file of the "STANDARD" driver inside its PATH directory.
 const std::string standardFile = "Confeccao.sqlite3";
-// The alias that names the Firebird server.
-const std::string firebirdAlias = "Vestra";
 
 struct Param {
     bool present = false;
@@ -43,11 +41,11 @@ std::unique_ptr<Driver> standardDriver(const std::vector<std::string>& params)
 }
 
 std::unique_ptr<Driver> makeDriver(const std::string& driverName, const std::string& aliasName,
-                                   const std::vector<std::string>& params)
+                                   TAliasDriver aliasDriver, const std::vector<std::string>& params)
 {
     const Param user = param(params, "USER NAME");
     const Param password = param(params, "PASSWORD");
-    if (aliasName == firebirdAlias)
+    if (!aliasName.empty() && aliasDriver == TAliasDriver::Firebird)
         return std::make_unique<FirebirdDriver>(param(params, "SERVER NAME").value, user.value,
                                                 password.value);
     if (!aliasName.empty())
@@ -83,9 +81,10 @@ void TDatabase::setDriverName(const std::string& name)
     aliasName_.clear();
 }
 
-void TDatabase::setAliasName(const std::string& name)
+void TDatabase::setAliasName(const std::string& name, TAliasDriver driver)
 {
     aliasName_ = name;
+    aliasDriver_ = driver;
     driverName_.clear();
 }
 
@@ -102,7 +101,7 @@ void TDatabase::setConnected(bool connected)
     }
     if (driver_) return;
     try {
-        driver_ = makeDriver(driverName_, aliasName_, Params);
+        driver_ = makeDriver(driverName_, aliasName_, aliasDriver_, Params);
     } catch (const EDatabaseError& e) {
         throw EDatabaseError(withoutSecret(e.Message(), param(Params, "PASSWORD").value));
     }

@@ -53,7 +53,7 @@ void SchemaTestDb::writeOdbcConfiguration()
         << "[AtvSchema]\nDriver=SQLite3\nDatabase=" << scratch_.path("Confeccao.sqlite3") << "\n";
     ::setenv("ODBCSYSINI", folder().c_str(), 1);
     ::setenv("ODBCINI", scratch_.path("odbc.ini").c_str(), 1);
-    database_->setAliasName("AtvSchema");
+    database_->setAliasName("AtvSchema", TAliasDriver::Odbc);
 }
 
 void SchemaTestDb::exec(const std::string& sql)
