@@ -61,6 +61,9 @@ std::string columnType(char type)
     case pxfNumber:
     case pxfCurrency:
         return "REAL";
+    case pxfBCD:
+        return "NUMERIC"; // compared as numbers, as the statements expect
+
     default:
         return "TEXT";
     }

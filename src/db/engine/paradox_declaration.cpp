@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "db/engine/database.h"
+#include "db/engine/paradox_bcd.h"
+#include "db/engine/paradox_blob.h"
 #include "db/engine/paradox_document.h"
 
 namespace {
@@ -14,18 +16,57 @@ struct Kind {
     bool writable; // atv paradox-make can declare it
 };
 
-constexpr Kind kinds[] = {{'N', pxfNumber, true},   {'$', pxfCurrency, true}, {'S', pxfShort, true},
-                          {'I', pxfLong, true},     {'D', pxfDate, true},     {'L', pxfLogical, true},
-                          {'+', pxfAutoInc, false}, {'T', pxfTime, false},    {'@', pxfTimestamp, false}};
+constexpr Kind kinds[] = {{'N', pxfNumber, true}, {'$', pxfCurrency, true},  {'S', pxfShort, true},
+                          {'I', pxfLong, true},   {'D', pxfDate, true},      {'L', pxfLogical, true},
+                          {'T', pxfTime, true},   {'@', pxfTimestamp, true}, {'+', pxfAutoInc, false}};
 
-bool parseAlpha(const std::string& type, ParadoxField& field)
+// Types declared with a number after their letter: the number's range, and
+// what it sets.
+struct SizedKind {
+    char letter;
+    char type;
+    int least, most;
+};
+
+constexpr SizedKind sizedKinds[] = {
+    {'A', pxfAlpha, 1, 255},             // the length
+    {'#', pxfBCD, 0, kParadoxBcdDigits}, // the decimals
+    {'M', pxfMemoBLOb, 1, 240},          // the leader kept in the record
+};
+
+void setSize(ParadoxField& field, int number)
 {
-    if (type.size() < 2 || std::toupper(static_cast<unsigned char>(type[0])) != 'A') return false;
+    if (field.type == pxfBCD) {
+        field.decimals = number;
+        field.size = kParadoxBcdBytes;
+    } else if (field.type == pxfMemoBLOb) {
+        field.size = number + kParadoxBlobTailBytes;
+    } else {
+        field.size = number;
+    }
+}
+
+int sizeNumber(const ParadoxField& field)
+{
+    if (field.type == pxfBCD) return field.decimals;
+    if (field.type == pxfMemoBLOb) return field.size - kParadoxBlobTailBytes;
+    return field.size;
+}
+
+bool parseSized(const std::string& type, ParadoxField& field)
+{
+    if (type.size() < 2) return false;
     const std::string digits = type.substr(1);
     if (digits.size() > 3 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return false;
-    field.type = pxfAlpha;
-    field.size = std::stoi(digits);
-    return field.size >= 1 && field.size <= 255;
+    const int number = std::stoi(digits);
+    for (const SizedKind& k : sizedKinds)
+        if (std::toupper(static_cast<unsigned char>(type[0])) == k.letter && number >= k.least &&
+            number <= k.most) {
+            field.type = k.type;
+            setSize(field, number);
+            return true;
+        }
+    return false;
 }
 
 bool parseLetter(const std::string& type, ParadoxField& field)
@@ -52,15 +93,16 @@ ParadoxField ParseFieldDeclaration(const std::string& declaration, bool* key)
     if (isKey) type.pop_back();
     if (key) *key = isKey;
     ParadoxField field{declaration.substr(0, colon), 0, 0};
-    if (parseAlpha(type, field) || parseLetter(type, field)) return field;
+    if (parseSized(type, field) || parseLetter(type, field)) return field;
     throw EDatabaseError("Unknown field type '" + type + "' in " + declaration +
-                         " (use A<1-255>, N, $, S, I, D or L)");
+                         " (use A<1-255>, N, $, S, I, D, L, T, @, #<0-32> or M<1-240>)");
 }
 
 std::string FieldDeclaration(const ParadoxField& field, bool key)
 {
     std::string type = "?";
-    if (field.type == pxfAlpha) type = "A" + std::to_string(field.size);
+    for (const SizedKind& k : sizedKinds)
+        if (k.type == field.type) type = k.letter + std::to_string(sizeNumber(field));
     for (const Kind& k : kinds)
         if (k.type == field.type) type = std::string(1, k.letter);
     return field.name + ":" + type + (key ? "*" : "");

@@ -1,9 +1,11 @@
 // The field declarations of a Paradox table as the atv tool writes them in a
 // CSV header, NAME:TYPE with a trailing '*' for a key field:
 //   A<1-255> alpha of that length   N number   $ money   S short   I long
-//   D date   L logical
-// "atv paradox-dump" also shows + (autoincrement), T (time) and @
-// (timestamp), and ? for a type it has no letter for.
+//   D date   L logical   T time   @ timestamp
+//   #<0-32> BCD with that many decimals
+//   M<1-240> memo keeping that many bytes in the record (the rest in .MB)
+// "atv paradox-dump" also shows + (autoincrement), and ? for a type it has
+// no letter for.
 #pragma once
 
 #include <string>

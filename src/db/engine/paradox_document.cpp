@@ -1,6 +1,7 @@
 #include "db/engine/paradox_document.h"
 
 #include "db/engine/database.h"
+#include "db/engine/paradox_bcd.h"
 
 namespace {
 
@@ -41,7 +42,13 @@ int ParadoxFieldBytes(char type, int size)
 {
     switch (type) {
     case pxfAlpha:
+    case pxfMemoBLOb:
+    case pxfFmtMemoBLOb:
+    case pxfBLOb:
+    case pxfBytes:
         return size;
+    case pxfBCD:
+        return kParadoxBcdBytes;
     case pxfShort:
         return 2;
     case pxfLogical:
@@ -53,4 +60,14 @@ int ParadoxFieldBytes(char type, int size)
     default:
         return 4;
     }
+}
+
+std::string StdFileContents(FILE* file)
+{
+    std::string contents;
+    char buffer[65536];
+    std::rewind(file);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        contents.append(buffer, n);
+    return contents;
 }

@@ -34,6 +34,9 @@ struct StdFileCloser {
 };
 using StdFile = std::unique_ptr<FILE, StdFileCloser>;
 
-// Bytes a field of that type takes in a record; size is the length of an
-// alpha field and the leader of a memo.
+// Everything in the file, from its start.
+std::string StdFileContents(FILE* file);
+
+// Bytes a field of that type takes in a record; size is what an alpha,
+// memo, BLOb or bytes field declares it takes.
 int ParadoxFieldBytes(char type, int size);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "db/engine/database.h"
+#include "db/engine/paradox_bcd.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -53,9 +55,35 @@ std::string ParadoxTextToWin1252(const std::string& text, int codePage)
     return CodePageToWin1252(text, codePage);
 }
 
-Value ReadParadoxValue(ParadoxDocument& doc, const pxfield_t& field, char* data, int codePage)
+bool IsReadableParadoxType(char type)
 {
-    if (field.px_ftype == pxfAlpha) return readAlpha(doc, data, field.px_flen, codePage);
+    switch (type) {
+    case pxfAlpha:
+    case pxfShort:
+    case pxfLong:
+    case pxfAutoInc:
+    case pxfNumber:
+    case pxfCurrency:
+    case pxfDate:
+    case pxfTime:
+    case pxfTimestamp:
+    case pxfLogical:
+    case pxfBCD:
+    case pxfMemoBLOb:
+    case pxfFmtMemoBLOb:
+    case pxfBLOb:
+    case pxfBytes:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Value ReadParadoxValue(ParadoxRecordContext& context, const pxfield_t& field, char* data)
+{
+    ParadoxDocument& doc = context.doc;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    if (field.px_ftype == pxfAlpha) return readAlpha(doc, data, field.px_flen, context.codePage);
     if (allZero(data, field.px_flen)) return Value::null();
     long number = 0;
     short small = 0;
@@ -85,7 +113,24 @@ Value ReadParadoxValue(ParadoxDocument& doc, const pxfield_t& field, char* data,
     case pxfLogical:
         PX_get_data_byte(doc.px, data, field.px_flen, &byte);
         return Value::ofText(byte ? "True" : "False");
+    case pxfBCD: {
+        // Text keeps the value exact; AsFloat reads the number from it.
+        const auto text = BcdToText(bytes);
+        return text ? Value::ofText(*text) : Value::null();
+    }
+    case pxfMemoBLOb:
+    case pxfFmtMemoBLOb: {
+        const auto text = context.blobs.read(bytes, field.px_flen);
+        return text ? Value::ofText(ParadoxTextToWin1252(*text, context.codePage)) : Value::null();
+    }
+    case pxfBLOb: {
+        const auto value = context.blobs.read(bytes, field.px_flen);
+        return value ? Value::ofText(*value) : Value::null();
+    }
+    case pxfBytes:
+        return Value::ofText(std::string(data, field.px_flen));
     default:
-        return Value::null();
+        throw EDatabaseError("Field type " + std::to_string(static_cast<int>(field.px_ftype)) +
+                             " cannot be read");
     }
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "db/engine/paradox_blob.h"
 #include "db/engine/paradox_document.h"
 #include "db/engine/value.h"
 
@@ -12,4 +13,17 @@
 // are). The code page must have been checked with IsConvertibleToWin1252.
 std::string ParadoxTextToWin1252(const std::string& text, int codePage);
 
-Value ReadParadoxValue(ParadoxDocument& doc, const pxfield_t& field, char* data, int codePage);
+// Whether ReadParadoxValue knows the field type: graphic and OLE fields it
+// does not.
+bool IsReadableParadoxType(char type);
+
+// What the fields of one table's records are read with.
+struct ParadoxRecordContext {
+    ParadoxDocument& doc;
+    int codePage;
+    ParadoxBlobReader& blobs;
+};
+
+// Raises EDatabaseError when the field's bytes (or its .MB value) hold no
+// value of its type.
+Value ReadParadoxValue(ParadoxRecordContext& context, const pxfield_t& field, char* data);

@@ -13,8 +13,9 @@
 
 struct ParadoxField {
     std::string name;
-    char type = 0; // a pxlib field type (pxfAlpha, pxfNumber, ...)
-    int size = 0;  // bytes in the record; the length of an alpha field
+    char type = 0;    // a pxlib field type (pxfAlpha, pxfNumber, ...)
+    int size = 0;     // bytes in the record; the length of an alpha field
+    int decimals = 0; // digits after the point of a BCD field
 };
 
 struct ParadoxTable {
@@ -24,10 +25,13 @@ struct ParadoxTable {
 };
 
 // Values as read: alpha, time and BCD as text (an empty alpha is null, as in
-// the file format); short, long, autoincrement, number and money as numbers;
-// dates as "YYYY-MM-DD", timestamps as "YYYY-MM-DD HH:MM:SS"; logical fields
-// as "True" or "False". Memo, BLOb and byte fields read as null. Raises
-// EDatabaseError when the file cannot be read.
+// the file format; a BCD value exactly as stored, "12.50" with two
+// decimals); short, long, autoincrement, number and money as numbers; dates
+// as "YYYY-MM-DD", timestamps as "YYYY-MM-DD HH:MM:SS"; logical fields as
+// "True" or "False"; memo and formatted memo fields as text from the
+// table's .MB file; BLOb and bytes fields as their bytes. Raises
+// EDatabaseError when the file cannot be read, and naming the table and the
+// field when a field's type (graphic, OLE) or value cannot be read.
 ParadoxTable ReadParadoxTable(const std::string& path);
 // Only the fields of the table's header: no record is read.
 std::vector<ParadoxField> ReadParadoxFields(const std::string& path);
@@ -38,6 +42,8 @@ std::vector<ParadoxField> ReadParadoxFields(const std::string& path);
 // rows are then stored in key order and the .PX index is written beside.
 // Values are taken as ReadParadoxTable gives them (numbers may also come as
 // text, logicals as T/F, True/False or 1/0); an alpha value longer than its
-// field is cut. Raises EDatabaseError on a value that does not fit its type.
+// field is cut; memo values longer than their leader go to a .MB file
+// written beside. Raises EDatabaseError on a value that does not fit its
+// type.
 void WriteParadoxTable(const std::string& path, const std::vector<ParadoxField>& fields, int keyFields,
                        std::vector<std::vector<Value>> rows);

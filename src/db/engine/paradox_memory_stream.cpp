@@ -1,5 +1,7 @@
 #include "db/engine/paradox_memory_stream.h"
 
+#include "db/engine/paradox_document.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -36,23 +38,13 @@ long memoryTell(pxdoc_t*, pxstream_t* stream)
     return memoryOf(stream).position;
 }
 
-std::string fileContents(FILE* file)
-{
-    std::string contents;
-    char buffer[65536];
-    std::rewind(file);
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        contents.append(buffer, n);
-    return contents;
-}
-
 } // namespace
 
 void ReadThroughMemory(pxdoc_t* px, FILE* file, ParadoxMemoryStream& memory)
 {
     pxstream_t* stream = px->px_stream;
     memory.position = std::ftell(file);
-    memory.contents = fileContents(file);
+    memory.contents = StdFileContents(file);
     stream->type = pxfIOStream;
     stream->close = 0; // the file is the caller's to close, and s is no longer a FILE
     stream->s.stream = &memory;

@@ -40,8 +40,8 @@ struct OpenTable {
     {
         std::vector<ParadoxField> list;
         for (int i = 0; i < count; ++i)
-            list.push_back(
-                {ParadoxTextToWin1252(fields[i].px_fname, codePage), fields[i].px_ftype, fields[i].px_flen});
+            list.push_back({ParadoxTextToWin1252(fields[i].px_fname, codePage), fields[i].px_ftype,
+                            fields[i].px_flen, fields[i].px_ftype == pxfBCD ? fields[i].px_fdc : 0});
         return list;
     }
 };
@@ -81,6 +81,16 @@ std::vector<ParadoxField> ReadParadoxFields(const std::string& path)
     return OpenTable(path, false).declarations();
 }
 
+namespace {
+
+// The table's file name and the field, for an error of one field.
+[[noreturn]] void fieldError(const std::string& path, const std::string& field, const std::string& problem)
+{
+    throw EDatabaseError("Table " + ExtractFileName(path) + ", field " + field + ": " + problem);
+}
+
+} // namespace
+
 ParadoxTable ReadParadoxTable(const std::string& path)
 {
     OpenTable open(path, true);
@@ -88,7 +98,16 @@ ParadoxTable ReadParadoxTable(const std::string& path)
     ParadoxTable table;
     table.keyFields = doc.px->px_head->px_primarykeyfields;
     table.fields = open.declarations();
+    // Nulls in place of values the engine cannot read would be stored as
+    // if the table held none.
+    for (int i = 0; i < open.count; ++i)
+        if (!IsReadableParadoxType(open.fields[i].px_ftype))
+            fieldError(path, table.fields[i].name,
+                       "field type " + std::to_string(static_cast<int>(open.fields[i].px_ftype)) +
+                           " cannot be read");
 
+    ParadoxBlobReader blobs(path);
+    ParadoxRecordContext context{doc, open.codePage, blobs};
     std::vector<char> record(PX_get_recordsize(doc.px));
     const int records = PX_get_num_records(doc.px);
     const std::vector<long> offsets = recordOffsets(doc.px, static_cast<long>(open.memory.contents.size()));
@@ -103,7 +122,11 @@ ParadoxTable ReadParadoxTable(const std::string& path)
         row.reserve(open.count);
         int offset = 0;
         for (int i = 0; i < open.count; ++i) {
-            row.push_back(ReadParadoxValue(doc, open.fields[i], data + offset, open.codePage));
+            try {
+                row.push_back(ReadParadoxValue(context, open.fields[i], data + offset));
+            } catch (const EDatabaseError& e) {
+                fieldError(path, table.fields[i].name, e.Message());
+            }
             offset += open.fields[i].px_flen;
         }
         table.rows.push_back(std::move(row));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "db/engine/database.h"
+#include "db/engine/paradox_blob.h"
 #include "db/engine/paradox_document.h"
 #include "db/engine/paradox_field_write.h"
 #include "db/engine/paradox_file.h"
@@ -38,10 +39,11 @@ std::string tableNameOf(const std::string& path)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::string indexPathOf(const std::string& path)
+// The index (.PX) or memo file (.MB) of the table.
+std::string besidePath(const std::string& path, const char* extension)
 {
     const auto dot = path.rfind('.');
-    return (dot == std::string::npos ? path : path.substr(0, dot)) + ".PX";
+    return (dot == std::string::npos ? path : path.substr(0, dot)) + extension;
 }
 
 // pxlib takes the field array and its names as its own and frees them with
@@ -52,12 +54,12 @@ pxfield_t* pxFields(ParadoxDocument& doc, const std::vector<ParadoxField>& field
         doc.px->malloc(doc.px, sizeof(pxfield_t) * fields.size(), "paradox table fields"));
     for (std::size_t i = 0; i < fields.size(); ++i)
         result[i] = {PX_strdup(doc.px, fields[i].name.c_str()), fields[i].type,
-                     ParadoxFieldBytes(fields[i].type, fields[i].size), 0};
+                     ParadoxFieldBytes(fields[i].type, fields[i].size), fields[i].decimals};
     return result;
 }
 
 void writeRecords(ParadoxDocument& doc, const std::vector<ParadoxField>& fields,
-                  const std::vector<std::vector<Value>>& rows)
+                  const std::vector<std::vector<Value>>& rows, ParadoxBlobWriter& blobs)
 {
     std::vector<char> record(PX_get_recordsize(doc.px));
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -67,7 +69,7 @@ void writeRecords(ParadoxDocument& doc, const std::vector<ParadoxField>& fields,
         std::fill(record.begin(), record.end(), 0);
         int offset = 0;
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            PutParadoxValue(doc.px, fields[i], record.data() + offset, rows[r][i]);
+            PutParadoxValue(doc.px, fields[i], record.data() + offset, rows[r][i], blobs);
             offset += ParadoxFieldBytes(fields[i].type, fields[i].size);
         }
         if (PX_put_record(doc.px, record.data()) < 0)
@@ -76,7 +78,7 @@ void writeRecords(ParadoxDocument& doc, const std::vector<ParadoxField>& fields,
 }
 
 void writeFile(const std::string& file, const std::string& tableName, const std::vector<ParadoxField>& fields,
-               int keyFields, const std::vector<std::vector<Value>>& rows)
+               int keyFields, const std::vector<std::vector<Value>>& rows, ParadoxBlobWriter& blobs)
 {
     // pxlib reads blocks back while filling them: the file must be readable too.
     const StdFile out(std::fopen(NativePath(file).c_str(), "w+b"));
@@ -89,9 +91,17 @@ void writeFile(const std::string& file, const std::string& tableName, const std:
     PX_set_tablename(doc.px, tableName.c_str());
     PX_set_value(doc.px, "codepage", ansiCodePage);
     if (keyFields > 0) PX_set_value(doc.px, "numprimkeys", static_cast<float>(keyFields));
-    writeRecords(doc, fields, rows);
+    writeRecords(doc, fields, rows, blobs);
     doc.open = false;
     PX_close(doc.px);
+}
+
+void writeBlobs(const std::string& file, const ParadoxBlobWriter& blobs)
+{
+    const StdFile out(std::fopen(NativePath(file).c_str(), "wb"));
+    const std::string& contents = blobs.contents();
+    if (!out || std::fwrite(contents.data(), 1, contents.size(), out.get()) != contents.size())
+        throw EDatabaseError("Cannot create " + file);
 }
 
 void writeIndex(const std::string& dataFile, const std::string& indexFile,
@@ -123,21 +133,30 @@ void WriteParadoxTable(const std::string& path, const std::vector<ParadoxField>&
         std::stable_sort(rows.begin(), rows.end(),
                          [&](const auto& a, const auto& b) { return keyLess(a, b, keyFields); });
 
-    const std::string temporary = path + ".tmp";
-    const std::string temporaryIndex = indexPathOf(path) + ".tmp";
+    // The table, its index and its memo file are written under temporary
+    // names and put in place only when all are complete.
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {path + ".tmp", path},
+        {besidePath(path, ".PX") + ".tmp", besidePath(path, ".PX")},
+        {besidePath(path, ".MB") + ".tmp", besidePath(path, ".MB")}};
+    const auto removeTemporaries = [&] {
+        for (const auto& [temporary, final] : files)
+            DeleteFile(temporary);
+    };
+    ParadoxBlobWriter blobs;
     try {
-        writeFile(temporary, tableNameOf(path), fields, keyFields, rows);
-        if (keyFields > 0) writeIndex(temporary, temporaryIndex, fields, keyFields);
+        writeFile(files[0].first, tableNameOf(path), fields, keyFields, rows, blobs);
+        if (keyFields > 0) writeIndex(files[0].first, files[1].first, fields, keyFields);
+        if (blobs.used()) writeBlobs(files[2].first, blobs);
     } catch (...) {
-        DeleteFile(temporary);
-        DeleteFile(temporaryIndex);
+        removeTemporaries();
         throw;
     }
-    DeleteFile(path);
-    DeleteFile(indexPathOf(path));
-    if (!RenameFile(temporary, path) || (keyFields > 0 && !RenameFile(temporaryIndex, indexPathOf(path)))) {
-        DeleteFile(temporary);
-        DeleteFile(temporaryIndex);
-        throw EDatabaseError("Cannot create " + path);
-    }
+    for (const auto& [temporary, final] : files)
+        DeleteFile(final);
+    for (const auto& [temporary, final] : files)
+        if (FileExists(temporary) && !RenameFile(temporary, final)) {
+            removeTemporaries();
+            throw EDatabaseError("Cannot create " + final);
+        }
 }

@@ -57,6 +57,28 @@ TEST(ParadoxTool, MakeThenDumpRoundTrips)
                         "22030000,31.5,\"Cerveja, malte\",2024-01-01,True\n");
 }
 
+// The types the writer had no letter for: BCD (exact decimals), time,
+// timestamp and memo, whose long texts land in the .MB file beside.
+TEST(ParadoxTool, BcdTimesAndMemosRoundTrip)
+{
+    ScratchDir dir;
+    const std::string longMemo(3000, 'm');
+    write(dir.path("table.csv"), "NCM:A8*,Aliquota:#2,Hora:T,Quando:@,Obs:M8\n"
+                                 "01,12.5,08:30:15,2024-02-29 23:59:59,curta\n"
+                                 "02,-0.07,00:00:00,0001-01-01 00:00:00," +
+                                     longMemo + "\n03,,,,\n");
+    const ToolRun make = atv("paradox-make " + dir.path("Tabela.db") + " " + dir.path("table.csv"));
+    ASSERT_EQ(make.status, 0) << make.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.path("Tabela.MB")));
+
+    const ToolRun dump = atv("paradox-dump " + dir.path("Tabela.db"));
+    ASSERT_EQ(dump.status, 0) << dump.out;
+    EXPECT_EQ(dump.out, "NCM:A8*,Aliquota:#2,Hora:T,Quando:@,Obs:M8\n"
+                        "01,12.50,08:30:15,2024-02-29 23:59:59,curta\n"
+                        "02,-0.07,00:00:00,0001-01-01 00:00:00," +
+                            longMemo + "\n03,,,,\n");
+}
+
 TEST(ParadoxTool, BadInputFailsAndLeavesNoFile)
 {
     ScratchDir dir;
@@ -69,6 +91,10 @@ TEST(ParadoxTool, BadInputFailsAndLeavesNoFile)
         {"Nome:A10,Valor:N\nabc,dez\n", "'dez'"},
         {"Nome:A10,Data:D\nabc,31/12/2024\n", "'31/12/2024'"},
         {"Nome:A10,Codigo:A2*\nabc,1\n", "Key fields must come first"},
+        {"Nome:A10,Taxa:#2\nabc,1.234\n", "'1.234'"},
+        {"Nome:A10,Taxa:#33\nabc,1\n", "Unknown field type"},
+        {"Nome:A10,Hora:T\nabc,24:00:00\n", "'24:00:00'"},
+        {"Nome:A10,Quando:@\nabc,2024-01-01\n", "'2024-01-01'"},
     };
     for (const auto& c : cases) {
         write(dir.path("table.csv"), c.csv);
