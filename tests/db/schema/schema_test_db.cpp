@@ -69,7 +69,7 @@ std::vector<std::string> SchemaTestDb::tables()
     std::vector<std::string> names;
     database_->GetTableNames(names, false);
     for (std::string& name : names) {
-        if (tipoBanco_ == "MSSQL") name = name.substr(4);
+        if (tipoBanco_ == "MSSQL") name = name.substr(name.find('.') + 1);
         name = UpperName(name);
     }
     std::sort(names.begin(), names.end());
