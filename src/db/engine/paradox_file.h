@@ -2,8 +2,9 @@
 // paradox_reader.cpp, writing in paradox_writer.cpp). A table is read whole
 // into rows of Values: the local tables are small catalogue and reference
 // tables. pxlib is used with its own code-page conversion off: the
-// bytes of alpha fields are converted here from the table's code page (1252,
-// or the OEM 850 of older tables) to Windows-1252.
+// bytes of alpha and memo fields are converted here from the table's code
+// page (1252, or the DOS 437, 850 or 860 of older tables) to Windows-1252;
+// a table in any other code page is refused rather than read wrongly.
 #pragma once
 
 #include <string>

@@ -7,7 +7,6 @@
 
 #include "console_capture.h"
 #include "db/engine/database.h"
-#include "db/engine/driver.h"
 #include "db/engine/names.h"
 #include "db/engine/query.h"
 #include "db/schema/catalogue_loop.h"
@@ -15,6 +14,7 @@
 #include "db/schema/number_format.h"
 #include "db/schema/tax_migration.h"
 #include "demo_schema.h"
+#include "forwarding_driver.h"
 #include "paradox_fixture.h"
 #include "schema_test_db.h"
 
@@ -35,37 +35,19 @@ std::size_t Count(const std::string& text, const std::string& part)
 // as dbo.NAME; a SQL Server database may use a schema of any name. This
 // passes everything to the real driver and lists the tables under the
 // owner set here.
-class OwnerDriver : public Driver {
+class OwnerDriver : public ForwardingDriver {
 public:
-    explicit OwnerDriver(std::unique_ptr<Driver> real) : real_(std::move(real)) {}
+    using ForwardingDriver::ForwardingDriver;
 
     std::string owner = "dbo";
 
-    void execute(const std::string& sql) override { real_->execute(sql); }
-    ResultSet query(const std::string& sql) override { return real_->query(sql); }
     std::vector<std::string> tableNames() override
     {
-        std::vector<std::string> names = real_->tableNames();
+        std::vector<std::string> names = real().tableNames();
         for (std::string& name : names)
             name = owner + name.substr(name.find('.'));
         return names;
     }
-    std::vector<std::string> columnNames(const std::string& table) override
-    {
-        return real_->columnNames(table);
-    }
-    void insert(const std::string& table, const std::vector<std::string>& columns,
-                const std::vector<Value>& values) override
-    {
-        real_->insert(table, columns, values);
-    }
-    void startTransaction() override { real_->startTransaction(); }
-    void commit() override { real_->commit(); }
-    void rollback() override { real_->rollback(); }
-    bool inTransaction() const override { return real_->inTransaction(); }
-
-private:
-    std::unique_ptr<Driver> real_;
 };
 
 // A database with the demo catalogue's tables of these names only: the demo
