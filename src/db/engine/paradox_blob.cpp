@@ -80,7 +80,9 @@ std::optional<std::string> ParadoxBlobReader::read(const unsigned char* field, i
         if (index != singleIndex || le32(head + 3) != length) damaged();
         start = block + singleHeaderBytes;
     } else if (head[0] == subAllocatedBlock) {
-        if (index >= tableEntries || block + blockBytes > file.size()) damaged();
+        // Only what is read must lie in the file: writers leave the last
+        // block short.
+        if (index >= tableEntries || block + tableStart + (index + 1) * entryBytes > file.size()) damaged();
         const unsigned char* entry = head + tableStart + index * entryBytes;
         if ((entry[1] - 1u) * paragraphBytes + entry[4] != length) damaged();
         start = block + entry[0] * static_cast<std::size_t>(paragraphBytes);
