@@ -114,6 +114,7 @@ Value ReadParadoxValue(ParadoxRecordContext& context, const pxfield_t& field, ch
         PX_get_data_byte(doc.px, data, field.px_flen, &byte);
         return Value::ofText(byte ? "True" : "False");
     case pxfBCD: {
+        if (field.px_flen != kParadoxBcdBytes) throw EDatabaseError("Invalid BCD field size");
         // Text keeps the value exact; AsFloat reads the number from it.
         const auto text = BcdToText(bytes);
         return text ? Value::ofText(*text) : Value::null();

@@ -1,6 +1,8 @@
 #include "db/engine/sql_table_names.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <vector>
 
 #include "db/engine/names.h"
