@@ -91,20 +91,46 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// Nulls in place of values the engine cannot read would be stored as if
+// the table held none.
+void checkReadable(const std::string& path, const OpenTable& open)
+{
+    for (int i = 0; i < open.count; ++i)
+        if (!IsReadableParadoxType(open.fields[i].px_ftype))
+            fieldError(path, ParadoxTextToWin1252(open.fields[i].px_fname, open.codePage),
+                       "field type " + std::to_string(static_cast<int>(open.fields[i].px_ftype)) +
+                           " cannot be read");
+}
+
+std::vector<Value> readRow(const std::string& path, const OpenTable& open, ParadoxRecordContext& context,
+                           char* data)
+{
+    std::vector<Value> row;
+    row.reserve(open.count);
+    int offset = 0;
+    for (int i = 0; i < open.count; ++i) {
+        try {
+            row.push_back(ReadParadoxValue(context, open.fields[i], data + offset));
+        } catch (const EDatabaseError& e) {
+            fieldError(path, ParadoxTextToWin1252(open.fields[i].px_fname, open.codePage), e.Message());
+        }
+        offset += open.fields[i].px_flen;
+    }
+    return row;
+}
+
+} // namespace
+
 ParadoxTable ReadParadoxTable(const std::string& path)
 {
     OpenTable open(path, true);
+    checkReadable(path, open);
     ParadoxDocument& doc = open.doc;
     ParadoxTable table;
     table.keyFields = doc.px->px_head->px_primarykeyfields;
     table.fields = open.declarations();
-    // Nulls in place of values the engine cannot read would be stored as
-    // if the table held none.
-    for (int i = 0; i < open.count; ++i)
-        if (!IsReadableParadoxType(open.fields[i].px_ftype))
-            fieldError(path, table.fields[i].name,
-                       "field type " + std::to_string(static_cast<int>(open.fields[i].px_ftype)) +
-                           " cannot be read");
 
     ParadoxBlobReader blobs(path);
     ParadoxRecordContext context{doc, open.codePage, blobs};
@@ -118,18 +144,7 @@ ParadoxTable ReadParadoxTable(const std::string& path)
             data = open.memory.contents.data() + offsets[r];
         else if (!PX_get_record(doc.px, r, data))
             doc.fail("Cannot read record " + std::to_string(r + 1));
-        std::vector<Value> row;
-        row.reserve(open.count);
-        int offset = 0;
-        for (int i = 0; i < open.count; ++i) {
-            try {
-                row.push_back(ReadParadoxValue(context, open.fields[i], data + offset));
-            } catch (const EDatabaseError& e) {
-                fieldError(path, table.fields[i].name, e.Message());
-            }
-            offset += open.fields[i].px_flen;
-        }
-        table.rows.push_back(std::move(row));
+        table.rows.push_back(readRow(path, open, context, data));
     }
     return table;
 }
