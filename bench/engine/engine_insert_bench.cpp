@@ -60,7 +60,7 @@ int main(int argc, char** argv)
             database.Params = {"PATH=" + args[1]};
             run("Float", readRows(args[2]));
         } else if (args.size() == 4 && args[0] == "firebird") {
-            database.setAliasName("Vestra");
+            database.setAliasName("Vestra", TAliasDriver::Firebird);
             database.Params = {"SERVER NAME=" + args[1], "USER NAME=SYSDBA", "password=" + args[2]};
             run("Double Precision", readRows(args[3]));
         } else {

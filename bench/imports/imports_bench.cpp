@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         TDatabase database;
         if (kind == "firebird" && argc >= 5) {
             const char* password = std::getenv("ATV_FB_PASSWORD");
-            database.setAliasName("Vestra");
+            database.setAliasName("Vestra", TAliasDriver::Firebird);
             database.Params = {std::string("SERVER NAME=") + argv[3], std::string("USER NAME=") + argv[4],
                                std::string("PASSWORD=") + (password ? password : "")};
         } else {

@@ -17,7 +17,7 @@
 
 #include "db/engine/database.h"
 #include "db/engine/firebird_driver.h"
-#include "db/engine/paradox_file.h"
+#include "db/engine/paradox_declaration.h"
 #include "db/schema/catalogue_loop.h"
 #include "db/schema/tipo_banco.h"
 #include "ui/console/console_ui.h"
@@ -78,7 +78,7 @@ void Connect(TDatabase& database, const std::string& tipo, const std::string& di
         const std::string server = "127.0.0.1/" + Env("ATV_FB_PORT") + ":" + Env("ATV_FB_DIR") +
                                    "/schema-bench-" + std::to_string(::getpid()) + ".fdb";
         FirebirdDriver::CreateDatabase(server, "SYSDBA", Env("ATV_FB_PASSWORD"));
-        database.setAliasName("Vestra");
+        database.setAliasName("Vestra", TAliasDriver::Firebird);
         database.Params = {"SERVER NAME=" + server, "USER NAME=SYSDBA", "PASSWORD=" + Env("ATV_FB_PASSWORD")};
     }
     database.setConnected(true);
@@ -105,7 +105,8 @@ int Run(const std::string& tipo, int scale, const std::string& dir)
     // A second run takes a fraction of a second: one sample is mostly noise
     // on a shared machine, so it is the median of five.
     std::vector<double> seconds;
-    for (int i = 0; i < 5; ++i) seconds.push_back(TimedLoop(database, ui));
+    for (int i = 0; i < 5; ++i)
+        seconds.push_back(TimedLoop(database, ui));
     std::sort(seconds.begin(), seconds.end());
     const double second = seconds[seconds.size() / 2];
     std::printf("first=%.4f second=%.4f\n", first, second);

@@ -24,12 +24,12 @@ void TFAtualizarVersao::FormCreate()
         Database1.Params.push_back("ENABLE BCD=FALSE");
         Database1.TransIsolation = TTransIsolation::tiDirtyRead;
     } else if (TipoBanco == "Interbase") {
-        Database1.setAliasName("Vestra");
+        Database1.setAliasName("Vestra", TAliasDriver::Firebird);
         Database1.Params.push_back("SERVER NAME=" + caminho);
         Database1.Params.push_back("USER NAME=SYSDBA");
         Database1.Params.push_back("password=" + settings_.SenhaInterbase);
     } else if (TipoBanco == "MSSQL") {
-        Database1.setAliasName(caminho);
+        Database1.setAliasName(caminho, TAliasDriver::Odbc);
         Database1.Params.push_back("USER NAME=" + usuarioBD);
         if (senhaBD == "Sim") Database1.Params.push_back("password=" + senha);
     }

@@ -1,6 +1,7 @@
 // Code page conversions at the program's edges. Inside the program every text
 // is an 8-bit Windows-1252 string; file names, the terminal, Qt and SQLite
-// speak UTF-8, and names inside ZIP archives are in the OEM code page 850.
+// speak UTF-8, names inside ZIP archives are in the OEM code page 850, and
+// Paradox tables name their own code page (DOS 437, 850 or 860, or 1252).
 #pragma once
 
 #include <string>
@@ -20,3 +21,10 @@ std::string Utf8ToWin1252(const std::string& text);
 // OEM (code page 850) to ANSI (1252). Box-drawing and other letters that 1252
 // lacks become '?'.
 std::string Oem850ToWin1252(const std::string& text);
+
+// Whether CodePageToWin1252 knows the code page: 437, 850, 860 or 1252.
+bool IsConvertibleToWin1252(int codePage);
+
+// A text of one of those code pages in 1252 (letters 1252 lacks become '?');
+// a text of any other code page is returned unchanged, so ask first.
+std::string CodePageToWin1252(const std::string& text, int codePage);

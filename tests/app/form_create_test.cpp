@@ -60,7 +60,7 @@ TEST_F(FormCreateTest, StoredPasswordDecoding)
 TEST_F(FormCreateTest, StandardOpensTheLocalDatabaseInCaminho)
 {
     ForceDirectories(dir.path("dados"));
-    auto form = create("[BDados]\nCaminho=dados\n");  // Tipo defaults to Standard
+    auto form = create("[BDados]\nCaminho=dados\n"); // Tipo defaults to Standard
     EXPECT_EQ(TipoBanco, "Standard");
     EXPECT_EQ(form->Database1.Params, (Lines{"PATH=dados", "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"}));
     EXPECT_EQ(form->Database1.DriverName(), "STANDARD");
@@ -81,14 +81,15 @@ TEST_F(FormCreateTest, AMissingFolderIsShownInTheErrorBoxAndCreationGoesOn)
 
 TEST_F(FormCreateTest, InterbaseIgnoresTheUserSettingsAndTakesThePasswordSetting)
 {
-    auto form = create(
-        "[BDados]\nTipo=Interbase\nCaminho=127.0.0.1/1:/db/none.fdb\nUsuarioBD=joao\nSenhaBD=Sim\n"
-        "SenhaCriptografada=097098099\n[Atualizador]\nSenhaInterbase=s3cret\n");
+    auto form =
+        create("[BDados]\nTipo=Interbase\nCaminho=127.0.0.1/1:/db/none.fdb\nUsuarioBD=joao\nSenhaBD=Sim\n"
+               "SenhaCriptografada=097098099\n[Atualizador]\nSenhaInterbase=s3cret\n");
     EXPECT_EQ(TipoBanco, "Interbase");
     EXPECT_EQ(form->Database1.AliasName(), "Vestra");
+    EXPECT_EQ(form->Database1.AliasDriver(), TAliasDriver::Firebird);
     EXPECT_EQ(form->Database1.Params,
               (Lines{"SERVER NAME=127.0.0.1/1:/db/none.fdb", "USER NAME=SYSDBA", "password=s3cret"}));
-    EXPECT_NE(console.output().find("Error: "), std::string::npos);  // nothing listens on port 1
+    EXPECT_NE(console.output().find("Error: "), std::string::npos); // nothing listens on port 1
     EXPECT_EQ(console.output().find("s3cret"), std::string::npos);
 }
 
@@ -108,6 +109,7 @@ TEST_F(FormCreateTest, MssqlSendsAPasswordOnlyForSimExactly)
         auto form = create(std::string("[BDados]\nTipo=MSSQL\nCaminho=NoSuchDsn\nUsuarioBD=joao\nSenhaBD=") +
                            c.senhaBD + "\nSenhaCriptografada=" + c.stored + "\n");
         EXPECT_EQ(form->Database1.AliasName(), "NoSuchDsn");
+        EXPECT_EQ(form->Database1.AliasDriver(), TAliasDriver::Odbc);
         EXPECT_EQ(form->Database1.Params, c.params) << c.senhaBD << " " << c.stored;
     }
     EXPECT_EQ(console.output().find("abc"), std::string::npos);
@@ -153,4 +155,4 @@ TEST(UpdaterSettings, DefaultsAreTheBuiltInValuesAndABadPortKeeps21)
     EXPECT_EQ(s.Porta, 21);
 }
 
-}  // namespace
+} // namespace

@@ -47,6 +47,6 @@ void SetUpFirebirdConnection(TDatabase& connection, const FirebirdTestDatabase& 
 {
     connection.setConnected(false);
     connection.Params.clear();
-    connection.setAliasName("Vestra");
+    connection.setAliasName("Vestra", TAliasDriver::Firebird);
     connection.Params = FirebirdParams(database);
 }

@@ -6,6 +6,7 @@
 
 #include "command.h"
 #include "db/engine/database.h"
+#include "db/engine/paradox_declaration.h"
 #include "db/engine/paradox_file.h"
 #include "paradox_csv.h"
 #include "platform/codepage.h"

@@ -1,13 +1,15 @@
 // atv paradox-make FILE.db TABLE.csv: creates a Paradox table from a CSV file
-// whose header row declares the fields (NAME:A<size>, :N, :$, :S, :I, :D, :L;
-// '*' after the type marks a key field). Texts are converted from UTF-8 to
-// the table's code page 1252. On any error nothing is left behind.
+// whose header row declares the fields (NAME:A<size>, :N, :$, :S, :I, :D,
+// :L, :T, :@, :#<decimals>, :M<leader>; '*' after the type marks a key
+// field; see paradox_declaration.h). Texts are converted from UTF-8 to the
+// table's code page 1252; long memo texts go to FILE.MB. On any error
+// nothing is left behind.
 #include <cstdio>
 #include <fstream>
 
 #include "command.h"
 #include "db/engine/database.h"
-#include "db/engine/paradox_file.h"
+#include "db/engine/paradox_declaration.h"
 #include "paradox_csv.h"
 #include "platform/codepage.h"
 

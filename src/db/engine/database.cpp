@@ -14,8 +14,6 @@ namespace {
 
 // The file of the "STANDARD" driver inside its PATH directory.
 const std::string standardFile = "Confeccao.sqlite3";
-// The alias that names the Firebird server.
-const std::string firebirdAlias = "Vestra";
 
 struct Param {
     bool present = false;
@@ -44,11 +42,11 @@ std::unique_ptr<Driver> standardDriver(const std::vector<std::string>& params)
 }
 
 std::unique_ptr<Driver> makeDriver(const std::string& driverName, const std::string& aliasName,
-                                   const std::vector<std::string>& params)
+                                   TAliasDriver aliasDriver, const std::vector<std::string>& params)
 {
     const Param user = param(params, "USER NAME");
     const Param password = param(params, "PASSWORD");
-    if (aliasName == firebirdAlias)
+    if (!aliasName.empty() && aliasDriver == TAliasDriver::Firebird)
         return std::make_unique<FirebirdDriver>(param(params, "SERVER NAME").value, user.value,
                                                 password.value);
     if (!aliasName.empty())
@@ -75,9 +73,10 @@ void TDatabase::setDriverName(const std::string& name)
     aliasName_.clear();
 }
 
-void TDatabase::setAliasName(const std::string& name)
+void TDatabase::setAliasName(const std::string& name, TAliasDriver driver)
 {
     aliasName_ = name;
+    aliasDriver_ = driver;
     driverName_.clear();
 }
 
@@ -97,7 +96,7 @@ void TDatabase::setConnected(bool connected)
     // engine message may show it, here or wherever it travels.
     RegisterSecret(param(Params, "PASSWORD").value);
     try {
-        driver_ = makeDriver(driverName_, aliasName_, Params);
+        driver_ = makeDriver(driverName_, aliasName_, aliasDriver_, Params);
     } catch (const EDatabaseError& e) {
         throw EDatabaseError(MaskSecrets(e.Message()));
     }

@@ -1,14 +1,16 @@
 // The connection to a database (the window's Database1) and the engine's
 // default session. A connection is set up the way the application's desktop
 // engine is: a driver name or an alias name, and parameter lines NAME=value.
-// The driver behind it follows from what is set:
+// The driver behind it follows from what is set, never from the alias's
+// text (a data source may be called anything, "Vestra" included):
 //   DriverName "STANDARD"           local tables: the SQLite file
 //                                   "Confeccao.sqlite3" in the PATH directory
-//   AliasName "Vestra"              a Firebird server: SERVER NAME is the
+//   an alias of TAliasDriver::Firebird
+//                                   a Firebird server: SERVER NAME is the
 //                                   database string host[/port]:path, USER NAME
 //                                   and password the log-in
-//   any other AliasName             an ODBC data source of that name, USER NAME
-//                                   and password as UID and PWD
+//   an alias of TAliasDriver::Odbc  the ODBC data source of the alias's name,
+//                                   USER NAME and password as UID and PWD
 // Queries and tables find their connection through the session by the
 // connection's DatabaseName; an empty DatabaseName means the Paradox tables
 // of the working directory.
@@ -25,6 +27,10 @@ class EDatabaseError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// The driver an alias stands for. On a workstation the alias's own
+// configuration names it; here whoever sets the alias says it.
+enum class TAliasDriver { Firebird, Odbc };
 
 enum class TTransIsolation { tiDirtyRead, tiReadCommitted, tiRepeatableRead };
 
@@ -46,7 +52,8 @@ public:
     const std::string& DriverName() const { return driverName_; }
     void setDriverName(const std::string& name);
     const std::string& AliasName() const { return aliasName_; }
-    void setAliasName(const std::string& name);
+    TAliasDriver AliasDriver() const { return aliasDriver_; }
+    void setAliasName(const std::string& name, TAliasDriver driver);
 
     bool Connected() const;
     // Opens or closes the connection; opening raises EDatabaseError with the
@@ -77,6 +84,7 @@ public:
 private:
     std::string driverName_ = "STANDARD";
     std::string aliasName_;
+    TAliasDriver aliasDriver_ = TAliasDriver::Odbc;
     std::unique_ptr<class Driver> driver_;
 };
 

@@ -1,18 +1,17 @@
 #include "db/engine/local_driver.h"
 #include "db/engine/names.h"
 
-#include <cctype>
 #include <filesystem>
 extern "C" {
 #include <paradox.h>
 }
-#include <set>
 #include <sqlite3.h>
 
 #include "db/engine/database.h"
 #include "db/engine/local_files.h"
 #include "db/engine/local_table.h"
 #include "db/engine/paradox_file.h"
+#include "db/engine/sql_table_names.h"
 #include "db/engine/sqlite_driver.h"
 #include "platform/codepage.h"
 
@@ -44,22 +43,6 @@ int authorize(void* driver, int action, const char*, const char*, const char*, c
     }
 }
 
-std::set<std::string> identifiers(const std::string& sql)
-{
-    std::set<std::string> words;
-    std::string word;
-    for (const char c : sql + " ") {
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-            word += c;
-            continue;
-        }
-        if (!word.empty() && !std::isdigit(static_cast<unsigned char>(word[0])))
-            words.insert(UpperName(word));
-        word.clear();
-    }
-    return words;
-}
-
 std::string quoted(const std::string& name)
 {
     std::string text = "\"";
@@ -78,6 +61,9 @@ std::string columnType(char type)
     case pxfNumber:
     case pxfCurrency:
         return "REAL";
+    case pxfBCD:
+        return "NUMERIC"; // compared as numbers, as the statements expect
+
     default:
         return "TEXT";
     }
@@ -112,8 +98,8 @@ void LocalDriver::load(const std::string& table, const std::string& file)
         // catalogue, table by table): without an index every such query reads
         // the whole table, and a catalogue check grows with its square.
         for (std::size_t i = 0; i < columns.size(); ++i)
-            memory_->execute("CREATE INDEX " + quoted(table + "#" + std::to_string(i)) + " ON " + quoted(table) +
-                             " (" + columns[i] + ")");
+            memory_->execute("CREATE INDEX " + quoted(table + "#" + std::to_string(i)) + " ON " +
+                             quoted(table) + " (" + columns[i] + ")");
         memory_->commit();
     } catch (...) {
         loading_ = false;
@@ -141,16 +127,16 @@ void LocalDriver::forget(const std::string& table)
 void LocalDriver::loadTablesNamedIn(const std::string& sql)
 {
     const auto files = LocalTableFiles();
-    for (const std::string& word : identifiers(sql)) {
-        const auto file = files.find(word);
+    for (const std::string& table : TablesNamedIn(sql)) {
+        const auto file = files.find(table);
         if (file == files.end()) {
-            forget(word);
+            forget(table);
             continue;
         }
         std::error_code ec;
         Loaded current{file->second.string(), fs::file_size(file->second, ec),
                        fs::last_write_time(file->second, ec)};
-        auto& known = loaded_[word];
+        auto& known = loaded_[table];
         if (known && *known == current) continue;
         known.reset();
         load(Utf8ToWin1252(file->second.stem().string()), Utf8ToWin1252(current.file));

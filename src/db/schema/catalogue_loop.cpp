@@ -17,15 +17,16 @@
 namespace {
 
 // Read once: tables created by the loop are not added to it. Entries are
-// kept upper-cased (a to z) for the comparison; SQL Server names come with
-// a four-character owner prefix, cut whatever it is.
+// kept upper-cased (a to z) for the comparison; SQL Server names come as
+// owner.table, and the owner is whatever the database's schema is called
+// ("dbo" often, but not always three letters): all up to the first dot goes.
 std::vector<std::string> ExistingTables(TDatabase& Database1)
 {
     std::vector<std::string> names;
     Database1.GetTableNames(names, false);
     const bool mssql = TipoBanco == "MSSQL";
     for (std::string& name : names) {
-        if (mssql) name = name.size() > 4 ? name.substr(4) : std::string();
+        if (mssql) name = name.substr(name.find('.') + 1);
         name = UpperName(name);
     }
     return names;

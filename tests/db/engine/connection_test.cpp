@@ -74,7 +74,7 @@ TEST(Connection, UnknownOdbcSourceIsAnError)
     ScratchDir dir;
     AddSqliteOdbcSource(dir.path("odbc.sqlite3"));
     TDatabase database;
-    database.setAliasName("NoSuchSource");
+    database.setAliasName("NoSuchSource", TAliasDriver::Odbc);
     database.Params = {"USER NAME=sa", "password=segredo"};
     const std::string message = connectError(database);
     EXPECT_FALSE(message.empty());
@@ -97,7 +97,7 @@ TEST(Connection, OdbcSourceOpensTheDatabaseItNames)
         create.ExecSQL();
     }
     TDatabase database;
-    database.setAliasName(AddSqliteOdbcSource(dir.path("Confeccao.sqlite3")));
+    database.setAliasName(AddSqliteOdbcSource(dir.path("Confeccao.sqlite3")), TAliasDriver::Odbc);
     database.Params = {"USER NAME=sa"};
     database.setConnected(true);
     std::vector<std::string> names;
@@ -106,8 +106,26 @@ TEST(Connection, OdbcSourceOpensTheDatabaseItNames)
 
     TDatabase odd;
     odd.DatabaseName = "Odd";
-    odd.setAliasName("x;Driver=SQLite3");
+    odd.setAliasName("x;Driver=SQLite3", TAliasDriver::Odbc);
     EXPECT_NE(connectError(odd).find("Invalid ODBC data source name"), std::string::npos);
+}
+
+// The alias's text never picks the driver: a data source may well carry the
+// name of the Firebird alias.
+TEST(Connection, AnOdbcSourceCalledVestraOpensThroughOdbc)
+{
+    ScratchDir dir;
+    TDatabase database;
+    database.setAliasName(AddSqliteOdbcSource(dir.path("vestra.sqlite3"), "Vestra"), TAliasDriver::Odbc);
+    database.Params = {"USER NAME=sa"};
+    TQuery create;
+    create.DatabaseName = "Confeccao";
+    create.SQL.Add("CREATE TABLE Marcador (X Integer)");
+    create.ExecSQL();
+    std::vector<std::string> names;
+    database.GetTableNames(names);
+    EXPECT_EQ(names, std::vector<std::string>{"dbo.Marcador"});
+    EXPECT_TRUE(std::filesystem::exists(dir.path("vestra.sqlite3")));
 }
 
 // A SQL Server that accepts the connection and never answers: the log-in
@@ -128,7 +146,7 @@ TEST(Connection, SilentServerTimesOut)
         "Driver=FreeTDS\nServer=127.0.0.1\nPort=" + std::to_string(ntohs(address.sin_port)) +
         "\nTDS_Version=7.3\n");
     TDatabase database;
-    database.setAliasName(silent);
+    database.setAliasName(silent, TAliasDriver::Odbc);
     database.Params = {"USER NAME=sa"};
     const std::string message = connectError(database);
     EXPECT_NE(message.find("Timeout"), std::string::npos) << message;

@@ -18,7 +18,7 @@ std::string KindName(EngineKind kind)
     return "";
 }
 
-std::string AddTestOdbcSource(const std::string& lines)
+std::string AddTestOdbcSource(const std::string& lines, const std::string& wanted)
 {
     static const ScratchDir dir;
     static int sources = 0;
@@ -29,14 +29,15 @@ std::string AddTestOdbcSource(const std::string& lines)
         ::setenv("ODBCSYSINI", dir.path().c_str(), 1);
         ::setenv("ODBCINI", dir.path("odbc.ini").c_str(), 1);
     }
-    const std::string name = "AtvTest" + std::to_string(++sources);
+    ++sources;
+    const std::string name = wanted.empty() ? "AtvTest" + std::to_string(sources) : wanted;
     std::ofstream(dir.path("odbc.ini"), std::ios::app) << "[" << name << "]\n" << lines;
     return name;
 }
 
-std::string AddSqliteOdbcSource(const std::string& database)
+std::string AddSqliteOdbcSource(const std::string& database, const std::string& name)
 {
-    return AddTestOdbcSource("Driver=SQLite3\nDatabase=" + database + "\n");
+    return AddTestOdbcSource("Driver=SQLite3\nDatabase=" + database + "\n", name);
 }
 
 EngineConnection::EngineConnection(EngineKind kind)
@@ -49,7 +50,7 @@ EngineConnection::EngineConnection(EngineKind kind)
         SetUpFirebirdConnection(database_, CreateFirebirdTestDatabase());
         break;
     case EngineKind::MSSQL:
-        database_.setAliasName(AddSqliteOdbcSource(scratch_.path("odbc.sqlite3")));
+        database_.setAliasName(AddSqliteOdbcSource(scratch_.path("odbc.sqlite3")), TAliasDriver::Odbc);
         database_.Params = {"USER NAME=sa"};
         break;
     }

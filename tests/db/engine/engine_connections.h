@@ -29,7 +29,8 @@ private:
 // Adds a data source to the test binary's own odbc.ini and returns its name.
 // unixODBC reads the places of its ini files once per process, so one
 // folder serves the whole binary (drivers "SQLite3" and "FreeTDS"), and
-// every data source gets a name of its own. lines: the section's body.
-std::string AddTestOdbcSource(const std::string& lines);
+// every data source gets a name of its own unless one is given. lines: the
+// section's body.
+std::string AddTestOdbcSource(const std::string& lines, const std::string& name = "");
 // A data source on the SQLite file database.
-std::string AddSqliteOdbcSource(const std::string& database);
+std::string AddSqliteOdbcSource(const std::string& database, const std::string& name = "");

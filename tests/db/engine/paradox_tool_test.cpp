@@ -34,27 +34,52 @@ void write(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// UTF-8 in the CSV; keys sorted by the writer; BCD with its decimals, long
+// memo texts in the .MB file beside.
 TEST(ParadoxTool, MakeThenDumpRoundTrips)
 {
-    ScratchDir dir;
-    // UTF-8 in the CSV; keys sorted by the writer.
-    const std::string csv = "NCM:A8*,Transparencia:N,Descricao:A40,Vigencia:D,Ativo:L\n"
-                            "22030000,31.5,\"Cerveja, malte\",2024-01-01,T\n"
-                            "01012100,12.25,Cavalos reprodutores \"ra\xC3\xA7"
-                            "a\",,F\n"
-                            "10063021,,Arroz \xC3\xA0 granel,2023-12-31,\n";
-    write(dir.path("table.csv"), csv);
-    const ToolRun make = atv("paradox-make " + dir.path("Transparencia.db") + " " + dir.path("table.csv"));
-    ASSERT_EQ(make.status, 0) << make.out;
-    EXPECT_TRUE(std::filesystem::exists(dir.path("Transparencia.PX")));
+    const std::string longMemo(3000, 'm');
+    const struct {
+        const char* table;
+        std::string csv;
+        std::string dump;
+        const char* besides; // the index or memo file made with the table
+    } cases[] = {
+        {"Transparencia",
+         "NCM:A8*,Transparencia:N,Descricao:A40,Vigencia:D,Ativo:L\n"
+         "22030000,31.5,\"Cerveja, malte\",2024-01-01,T\n"
+         "01012100,12.25,Cavalos reprodutores \"ra\xC3\xA7"
+         "a\",,F\n"
+         "10063021,,Arroz \xC3\xA0 granel,2023-12-31,\n",
+         "NCM:A8*,Transparencia:N,Descricao:A40,Vigencia:D,Ativo:L\n"
+         "01012100,12.25,\"Cavalos reprodutores \"\"ra\xC3\xA7"
+         "a\"\"\",,False\n"
+         "10063021,,Arroz \xC3\xA0 granel,2023-12-31,\n"
+         "22030000,31.5,\"Cerveja, malte\",2024-01-01,True\n",
+         "Transparencia.PX"},
+        {"Tabela",
+         "NCM:A8*,Aliquota:#2,Hora:T,Quando:@,Obs:M8\n"
+         "01,12.5,08:30:15,2024-02-29 23:59:59,curta\n"
+         "02,-0.07,00:00:00,0001-01-01 00:00:00," +
+             longMemo + "\n03,,,,\n",
+         "NCM:A8*,Aliquota:#2,Hora:T,Quando:@,Obs:M8\n"
+         "01,12.50,08:30:15,2024-02-29 23:59:59,curta\n"
+         "02,-0.07,00:00:00,0001-01-01 00:00:00," +
+             longMemo + "\n03,,,,\n",
+         "Tabela.MB"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        const std::string table = dir.path(std::string(c.table) + ".db");
+        write(dir.path("table.csv"), c.csv);
+        const ToolRun make = atv("paradox-make " + table + " " + dir.path("table.csv"));
+        ASSERT_EQ(make.status, 0) << make.out;
+        EXPECT_TRUE(std::filesystem::exists(dir.path(c.besides))) << c.besides;
 
-    const ToolRun dump = atv("paradox-dump " + dir.path("Transparencia.db"));
-    ASSERT_EQ(dump.status, 0) << dump.out;
-    EXPECT_EQ(dump.out, "NCM:A8*,Transparencia:N,Descricao:A40,Vigencia:D,Ativo:L\n"
-                        "01012100,12.25,\"Cavalos reprodutores \"\"ra\xC3\xA7"
-                        "a\"\"\",,False\n"
-                        "10063021,,Arroz \xC3\xA0 granel,2023-12-31,\n"
-                        "22030000,31.5,\"Cerveja, malte\",2024-01-01,True\n");
+        const ToolRun dump = atv("paradox-dump " + table);
+        ASSERT_EQ(dump.status, 0) << dump.out;
+        EXPECT_EQ(dump.out, c.dump);
+    }
 }
 
 TEST(ParadoxTool, BadInputFailsAndLeavesNoFile)
@@ -69,6 +94,10 @@ TEST(ParadoxTool, BadInputFailsAndLeavesNoFile)
         {"Nome:A10,Valor:N\nabc,dez\n", "'dez'"},
         {"Nome:A10,Data:D\nabc,31/12/2024\n", "'31/12/2024'"},
         {"Nome:A10,Codigo:A2*\nabc,1\n", "Key fields must come first"},
+        {"Nome:A10,Taxa:#2\nabc,1.234\n", "'1.234'"},
+        {"Nome:A10,Taxa:#33\nabc,1\n", "Unknown field type"},
+        {"Nome:A10,Hora:T\nabc,24:00:00\n", "'24:00:00'"},
+        {"Nome:A10,Quando:@\nabc,2024-01-01\n", "'2024-01-01'"},
     };
     for (const auto& c : cases) {
         write(dir.path("table.csv"), c.csv);

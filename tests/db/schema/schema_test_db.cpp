@@ -53,7 +53,7 @@ void SchemaTestDb::writeOdbcConfiguration()
         << "[AtvSchema]\nDriver=SQLite3\nDatabase=" << scratch_.path("Confeccao.sqlite3") << "\n";
     ::setenv("ODBCSYSINI", folder().c_str(), 1);
     ::setenv("ODBCINI", scratch_.path("odbc.ini").c_str(), 1);
-    database_->setAliasName("AtvSchema");
+    database_->setAliasName("AtvSchema", TAliasDriver::Odbc);
 }
 
 void SchemaTestDb::exec(const std::string& sql)
@@ -69,7 +69,7 @@ std::vector<std::string> SchemaTestDb::tables()
     std::vector<std::string> names;
     database_->GetTableNames(names, false);
     for (std::string& name : names) {
-        if (tipoBanco_ == "MSSQL") name = name.substr(4);
+        if (tipoBanco_ == "MSSQL") name = name.substr(name.find('.') + 1);
         name = UpperName(name);
     }
     std::sort(names.begin(), names.end());
