@@ -54,18 +54,26 @@ TFileStream::~TFileStream()
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::size_t TFileStream::Read(void* buffer, std::size_t count)
+// pread and pwrite may move fewer bytes than asked, or be interrupted: both
+// loop until the whole count is done, the end of the file or an error.
+template <typename Chunk>
+std::size_t TFileStream::Repeat(std::size_t count, Chunk chunk)
 {
-    auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(fd_, out + done, count - done, position_);
+        const ssize_t n = chunk(done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += std::size_t(n);
         position_ += n;
     }
     return done;
+}
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count)
+{
+    auto* out = static_cast<char*>(buffer);
+    return Repeat(count, [&](std::size_t done) { return ::pread(fd_, out + done, count - done, position_); });
 }
 
 void TFileStream::ReadBuffer(void* buffer, std::size_t count)
@@ -76,18 +84,13 @@ void TFileStream::ReadBuffer(void* buffer, std::size_t count)
 std::size_t TFileStream::Write(const void* buffer, std::size_t count)
 {
     const auto* in = static_cast<const char*>(buffer);
-    std::size_t done = 0;
     outOfSpace_ = false;
-    while (done < count) {
+    return Repeat(count, [&](std::size_t done) {
         const ssize_t n = ::pwrite(fd_, in + done, count - done, position_);
-        if (n < 0 && errno == EINTR) continue;
         // EFBIG needs SIGXFSZ ignored, or the size limit ends the process first.
         if (n < 0) outOfSpace_ = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
-        if (n <= 0) break;
-        done += std::size_t(n);
-        position_ += n;
-    }
-    return done;
+        return n;
+    });
 }
 
 void TFileStream::WriteBuffer(const void* buffer, std::size_t count)
