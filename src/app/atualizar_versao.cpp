@@ -1,12 +1,19 @@
 #include "app/atualizar_versao.h"
 
+#include "app/exit_status.h"
 #include "db/schema/imports.h"
 #include "db/schema/schema_check.h"
+#include "db/schema/tipo_banco.h"
 #include "platform/exception.h"
+#include "platform/files.h"
 #include "zip/stored_properties.h"
 
 TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings)
-    : GVestra(ui.gauge()), ui_(ui), settings_(settings)
+    : GVestra(ui.gauge()),
+      ui_(ui),
+      settings_(settings),
+      programDir_(ExtractFilePath(ExecutablePath())),
+      log_(programDir_, {settings.Senha, settings.SenhaAlternativa, settings.SenhaInterbase, settings.SenhaTabelas})
 {
     ui_.createWindow(kCaption, kTitle);
     FTPVestra.Host = settings_.Servidor;
@@ -24,13 +31,16 @@ TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings)
     SetWindowStoredProperties(ZipArchiver);
     Database1.Params = {std::string("PATH=") + kDesignTimePath, "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"};
     Timer1.OnTimer = [this] { Timer1Timer(); };
+    std::string creationError;
     try {
         FormCreate();
-    } catch (const Exception& e) {
-        ui_.showException(e.Message());
     } catch (const std::exception& e) {
-        ui_.showException(e.what());
+        creationError = e.what();
     }
+    log_.Write(std::string("start: ") + kCaption + ", database " + TipoBanco);
+    if (creationError.empty()) return;
+    log_.Write("error at start: " + creationError);
+    ui_.showException(creationError);
 }
 
 TFAtualizarVersao::~TFAtualizarVersao() = default;
@@ -53,12 +63,8 @@ void TFAtualizarVersao::Timer1Timer()
     Timer1.setEnabled(false);
     try {
         Download();
-    } catch (const Exception& e) {
-        ui_.setExitStatus(exitError);
-        ui_.showException(e.Message());
     } catch (const std::exception& e) {
-        ui_.setExitStatus(exitError);
-        ui_.showException(e.what());
+        EndWithError(e.what());
     }
 }
 

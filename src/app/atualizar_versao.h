@@ -4,7 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "app/run_log.h"
 #include "app/settings.h"
 #include "db/engine/database.h"
 #include "db/schema/import_tables.h"
@@ -55,12 +57,29 @@ public:
 
 private:
     struct TPackage;
+    static std::vector<TPackage> Packages(const std::string& sistema);
     TSchemaContext SchemaContext();
-    void DownloadPackage(const TPackage& package, const std::string& programDir);
+    bool LogIn();
+    bool TryLogIn(int attempt);
+    void RecoverInterruptedRun();
+    void MoveProgramAside();
+    bool PackageWanted(const TPackage& package);
+    void DownloadPackage(const TPackage& package);
     void CheckSignature(const std::string& remoteFile, const std::string& localFile);
     void Extract(const std::string& archive);
-    void RestoreBackup(const std::string& sistema);
+    void CheckSchema();
+    void RemoveTemporaryFiles();
+    void PutProgramInPlace();
+    void EnsureProgram();
+    void RestoreBackup();
+    void Relaunch();
+    void EndWithError(const std::string& message);
+    void Finish(int exitStatus);
 
     Ui& ui_;
     const UpdaterSettings settings_;
+    const std::string programDir_;  // where the packages land, with its trailing separator
+    TRunLog log_;
+    std::string sistema_;           // read when the run starts
+    bool packageFailed_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <ctime>
 
 #include "platform/codepage.h"
+#include "platform/letter_case.h"
 
 namespace {
 
@@ -61,6 +63,94 @@ bool RenameFile(const std::string& oldName, const std::string& newName)
     // File systems without RENAME_NOREPLACE: a hard link refuses an existing target too.
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     return ::unlink(from.c_str()) == 0;
+}
+
+bool ReplaceFile(const std::string& oldName, const std::string& newName)
+{
+    return ::rename(NativePath(oldName).c_str(), NativePath(newName).c_str()) == 0;
+}
+
+bool MakeExecutable(const std::string& path)
+{
+    struct stat st {};
+    if (!statPath(path, st)) return false;
+    if (st.st_mode & S_IXUSR) return true;
+    return ::chmod(NativePath(path).c_str(), st.st_mode | S_IXUSR) == 0;
+}
+
+std::vector<std::string> FilesNamedNoCase(const std::string& dir, const std::string& name)
+{
+    std::vector<std::string> found;
+    if (FileExists(dir + name)) found.push_back(dir + name);
+    DIR* listing = ::opendir(dir.empty() ? "." : NativePath(dir).c_str());
+    if (!listing) return found;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string candidate = Utf8ToWin1252(entry->d_name);
+        if (candidate != name && SameName(candidate, name) && FileExists(dir + candidate))
+            found.push_back(dir + candidate);
+    }
+    ::closedir(listing);
+    return found;
+}
+
+std::optional<std::string> FindFileNoCase(const std::string& dir, const std::string& name)
+{
+    if (FileExists(dir + name)) return dir + name;
+    const auto found = FilesNamedNoCase(dir, name);
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+namespace {
+
+std::optional<std::string> findPathNoCase(const std::string& path)
+{
+    return FindFileNoCase(ExtractFilePath(path), ExtractFileName(path));
+}
+
+}  // namespace
+
+bool FileExistsNoCase(const std::string& path)
+{
+    return findPathNoCase(path).has_value();
+}
+
+bool DeleteFileNoCase(const std::string& path)
+{
+    const auto found = findPathNoCase(path);
+    return found && DeleteFile(*found);
+}
+
+bool RenameFileNoCase(const std::string& oldName, const std::string& newName)
+{
+    const auto from = findPathNoCase(oldName);
+    if (!from) return false;
+    const auto taken = findPathNoCase(newName);
+    if (!taken) return RenameFile(*from, newName);
+    if (*taken != *from) return false;
+    return *from == newName || RenameFile(*from, newName);
+}
+
+std::optional<std::string> ReadFileText(const std::string& path)
+{
+    std::FILE* file = std::fopen(NativePath(path).c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::string text;
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    const bool whole = !std::ferror(file);
+    std::fclose(file);
+    if (!whole) return std::nullopt;
+    return text;
+}
+
+bool AppendFileText(const std::string& path, const std::string& text)
+{
+    std::FILE* file = std::fopen(NativePath(path).c_str(), "ab");
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
 }
 
 bool CreateDir(const std::string& path)
