@@ -326,14 +326,14 @@ TEST_F(UpdateRunTest, TheLogKeepsUnderItsBoundAndOneThatCannotBeWrittenStopsNoth
     {
         std::ofstream old(shop / "AtualizarVersao.log");
         old << "the oldest line\n";
-        for (int i = 0; i < 12000; ++i) old << "2026-01-01 00:00:00 an event of an earlier run, number " << i << "\n";
+        for (int i = 0; i < 20000; ++i) old << "2026-01-01 00:00:00 an event of an earlier run, number " << i << "\n";
     }
     ASSERT_GT(fs::file_size(shop / "AtualizarVersao.log"), 1024u * 1024u - 100);
     EXPECT_EQ(update().status, 2);
     const std::string log = runLog();
     EXPECT_LT(log.size(), 1024u * 1024u);
     EXPECT_EQ(log.find("the oldest line"), std::string::npos);
-    EXPECT_NE(log.find("number 11999\n"), std::string::npos);
+    EXPECT_NE(log.find("number 19999\n"), std::string::npos);
     EXPECT_NE(log.rfind("exit status 2\n"), std::string::npos);
     EXPECT_EQ(log.substr(log.size() - 14), "exit status 2\n");
 
