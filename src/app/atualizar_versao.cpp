@@ -5,14 +5,13 @@
 #include "db/schema/schema_check.h"
 #include "db/schema/tipo_banco.h"
 #include "platform/exception.h"
-#include "platform/files.h"
 #include "zip/stored_properties.h"
 
-TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings)
+TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings, const std::string& programDir)
     : GVestra(ui.gauge()),
       ui_(ui),
       settings_(settings),
-      programDir_(ExtractFilePath(ExecutablePath())),
+      programDir_(programDir),
       log_(programDir_, {settings.Senha, settings.SenhaAlternativa, settings.SenhaInterbase, settings.SenhaTabelas})
 {
     ui_.createWindow(kCaption, kTitle);

@@ -27,7 +27,9 @@ public:
 
     // Creates the window and its components, then runs FormCreate; an error
     // there is shown in the default error box and creation goes on.
-    TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings);
+    // programDir (with its trailing separator) is where the packages land
+    // and the run's log is kept: the updater's own folder.
+    TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings, const std::string& programDir);
     ~TFAtualizarVersao();
     TFAtualizarVersao(const TFAtualizarVersao&) = delete;
     TFAtualizarVersao& operator=(const TFAtualizarVersao&) = delete;
@@ -78,7 +80,7 @@ private:
 
     Ui& ui_;
     const UpdaterSettings settings_;
-    const std::string programDir_;  // where the packages land, with its trailing separator
+    const std::string programDir_;
     TRunLog log_;
     std::string sistema_;           // read when the run starts
     bool packageFailed_ = false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "db/engine/database.h"
+#include "db/engine/driver.h"
 #include "db/engine/query.h"
 
 namespace {
@@ -23,15 +24,23 @@ long long rowsOf(TDatabase& database, const std::string& table)
     }
 }
 
-long long tablesOf(TDatabase& database)
+std::map<std::string, std::size_t> columnsOf(TDatabase& database)
 {
+    std::map<std::string, std::size_t> columns;
+    std::vector<std::string> names;
     try {
-        std::vector<std::string> names;
         database.GetTableNames(names, false);
-        return static_cast<long long>(names.size());
     } catch (const std::exception&) {
-        return 0;
+        return columns;
     }
+    for (const std::string& name : names) {
+        try {
+            columns[name] = database.driver().columnNames(name).size();
+        } catch (const std::exception&) {
+            columns[name] = 0;
+        }
+    }
+    return columns;
 }
 
 std::string difference(long long before, long long after, const std::string& what)
@@ -45,7 +54,7 @@ TSchemaCounts CountSchema(TDatabase& database)
 {
     if (!database.Connected()) return {};
     TSchemaCounts counts;
-    counts.tables = tablesOf(database);
+    counts.columns = columnsOf(database);
     for (const char* table : kReferenceTables) counts.referenceRows += rowsOf(database, table);
     for (const char* table : kConvertedTables) counts.convertedRows += rowsOf(database, table);
     return counts;
@@ -53,7 +62,16 @@ TSchemaCounts CountSchema(TDatabase& database)
 
 std::string SchemaCountsText(const TSchemaCounts& before, const TSchemaCounts& after)
 {
-    return difference(before.tables, after.tables, "tables created") + ", " +
+    long long created = 0;
+    long long added = 0;
+    for (const auto& [table, columns] : after.columns) {
+        const auto old = before.columns.find(table);
+        if (old == before.columns.end())
+            ++created;
+        else
+            added += static_cast<long long>(columns) - static_cast<long long>(old->second);
+    }
+    return difference(0, created, "tables created") + ", " + difference(0, added, "columns added") + ", " +
            difference(before.referenceRows, after.referenceRows, "rows imported") + ", " +
            difference(before.convertedRows, after.convertedRows, "rows converted");
 }

@@ -2,12 +2,14 @@
 // before and after it, so the check itself needs no bookkeeping.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
 
 class TDatabase;
 
 struct TSchemaCounts {
-    long long tables = 0;           // tables of the database
+    std::map<std::string, std::size_t> columns;  // of each table of the database
     long long referenceRows = 0;    // rows of the three reference tables the imports fill
     long long convertedRows = 0;    // rows of the two keyed tax tables the migration fills
 };
@@ -16,5 +18,6 @@ struct TSchemaCounts {
 // not open) counts 0; taking them never raises.
 TSchemaCounts CountSchema(TDatabase& database);
 
-// "N tables created, N rows imported, N rows converted".
+// "N tables created, N columns added, N rows imported, N rows converted";
+// the columns of the tables created are not counted as added.
 std::string SchemaCountsText(const TSchemaCounts& before, const TSchemaCounts& after);

@@ -262,6 +262,11 @@ TEST_F(UpdateRunTest, FullRunOnTheFirebirdServerAndASecondRunImportsNothingNew)
 
     const ProgramRun again = update();
     EXPECT_EQ(again.status, 0) << again.output;
+    const std::string log = runLog();
+    EXPECT_NE(log.find("database Interbase\n"), std::string::npos) << log;
+    const std::string lastCheck = log.substr(log.rfind("schema check done"));
+    EXPECT_EQ(lastCheck.substr(0, lastCheck.find('\n')),
+              "schema check done: 0 tables created, 0 columns added, 0 rows imported, 0 rows converted");
     TDatabase db;
     SetUpFirebirdConnection(db, fb);
     db.setConnected(true);
@@ -313,7 +318,8 @@ TEST_F(UpdateRunTest, TheSecondPasswordLogsInWhenTheFirstIsRefusedAndTheLogTells
         EXPECT_NE(found, std::string::npos) << event << "\n" << log;
         if (found != std::string::npos) at = found;
     }
-    EXPECT_NE(log.find(" rows imported, "), std::string::npos) << log;
+    EXPECT_NE(log.find(" tables created, 0 columns added, 83 rows imported, 27 rows converted\n"), std::string::npos)
+        << log;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_EQ(line.size() > 20 && line[4] == '-' && line[10] == ' ' && line[13] == ':', true) << line;
