@@ -8,11 +8,9 @@
 #include "zip/stored_properties.h"
 
 TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings, const std::string& programDir)
-    : GVestra(ui.gauge()),
-      ui_(ui),
-      settings_(settings),
-      programDir_(programDir),
-      log_(programDir_, {settings.Senha, settings.SenhaAlternativa, settings.SenhaInterbase, settings.SenhaTabelas})
+    : GVestra(ui.gauge()), ui_(ui), settings_(settings), programDir_(programDir),
+      log_(programDir_,
+           {settings.Senha, settings.SenhaAlternativa, settings.SenhaInterbase, settings.SenhaTabelas})
 {
     ui_.createWindow(kCaption, kTitle);
     FTPVestra.Host = settings_.Servidor;

@@ -43,7 +43,7 @@ public:
     TTimer Timer1;
     TZipArchiver ZipArchiver;
     TGauge& GVestra;
-    TImportTables Tables;  // the six table components of the imports
+    TImportTables Tables; // the six table components of the imports
 
     // Event handlers and methods.
     void FormCreate();
@@ -82,6 +82,6 @@ private:
     const UpdaterSettings settings_;
     const std::string programDir_;
     TRunLog log_;
-    std::string sistema_;           // read when the run starts
+    std::string sistema_; // read when the run starts
     bool packageFailed_ = false;
 };

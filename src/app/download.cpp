@@ -47,47 +47,50 @@ std::string seconds(std::uint32_t milliseconds)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 struct TFAtualizarVersao::TPackage {
+    enum class TFolder { own, shared }; // own: the folder the user id chooses
+    // The chat package's message has always lacked its opening quote.
+    enum class TQuotes { both, closingOnly };
+    enum class TFailure { restoresBackup, keepsProgram };
     enum class TCondition {
         always,
-        librariesMissing,        // only when the shop lacks the libraries it carries
-        chatProgramReplaceable,  // only when the chat program is absent or could be deleted now
+        librariesMissing,       // only when the shop lacks the libraries it carries
+        chatProgramReplaceable, // only when the chat program is absent or could be deleted now
     };
+    enum class TExtraction { atOnce, afterLogOut };
 
-    bool fromOwnFolder;    // the folder the user id chooses; otherwise the shared one
-    std::string name;      // on the server and in the program directory
-    bool closingQuoteOnly; // the chat package's message has always lacked its opening quote
-    bool restoresBackup;   // its failure puts the old program back
+    TFolder folder;
+    std::string name; // on the server and in the program directory
+    TQuotes quotes;
+    TFailure failure;
     TCondition condition;
-    bool extractAtOnce;    // otherwise with the others, after logging out
+    TExtraction extraction;
 
     std::string Message() const
     {
-        return std::string("Problemas ao descarregar arquivo ") + (closingQuoteOnly ? "" : "\"") + name + "\"";
+        const char* opening = quotes == TQuotes::both ? "\"" : "";
+        return std::string("Problemas ao descarregar arquivo ") + opening + name + "\"";
     }
 };
 
 // The packages in the order they are fetched.
 std::vector<TFAtualizarVersao::TPackage> TFAtualizarVersao::Packages(const std::string& sistema)
 {
+    using enum TPackage::TFolder;
+    using enum TPackage::TQuotes;
+    using enum TPackage::TFailure;
     using enum TPackage::TCondition;
+    using enum TPackage::TExtraction;
     return {
-        {.fromOwnFolder = true, .name = sistema + ".zip", .closingQuoteOnly = false, .restoresBackup = true,
-         .condition = always, .extractAtOnce = false},
-        {.fromOwnFolder = true, .name = "TabelasVestra.zip", .closingQuoteOnly = false, .restoresBackup = true,
-         .condition = always, .extractAtOnce = false},
-        {.fromOwnFolder = true, .name = "MunicipiosIBGE.zip", .closingQuoteOnly = false, .restoresBackup = true,
-         .condition = always, .extractAtOnce = false},
-        {.fromOwnFolder = false, .name = "DLLIndy.zip", .closingQuoteOnly = false, .restoresBackup = true,
-         .condition = librariesMissing, .extractAtOnce = true},
-        {.fromOwnFolder = false, .name = "ChatCorvanta.zip", .closingQuoteOnly = true, .restoresBackup = false,
-         .condition = chatProgramReplaceable, .extractAtOnce = true},
-        {.fromOwnFolder = true, .name = "Transparencia.zip", .closingQuoteOnly = false, .restoresBackup = false,
-         .condition = always, .extractAtOnce = false},
-        {.fromOwnFolder = true, .name = "CodigosSefaz.zip", .closingQuoteOnly = false, .restoresBackup = false,
-         .condition = always, .extractAtOnce = false},
+        {own, sistema + ".zip", both, restoresBackup, always, afterLogOut},
+        {own, "TabelasVestra.zip", both, restoresBackup, always, afterLogOut},
+        {own, "MunicipiosIBGE.zip", both, restoresBackup, always, afterLogOut},
+        {shared, "DLLIndy.zip", both, restoresBackup, librariesMissing, atOnce},
+        {shared, "ChatCorvanta.zip", closingOnly, keepsProgram, chatProgramReplaceable, atOnce},
+        {own, "Transparencia.zip", both, keepsProgram, always, afterLogOut},
+        {own, "CodigosSefaz.zip", both, keepsProgram, always, afterLogOut},
     };
 }
 
@@ -109,11 +112,11 @@ void TFAtualizarVersao::Download()
     for (const TPackage& package : packages) {
         if (!PackageWanted(package)) continue;
         DownloadPackage(package);
-        if (package.extractAtOnce) Extract(".\\" + package.name);
+        if (package.extraction == TPackage::TExtraction::atOnce) Extract(".\\" + package.name);
     }
     FTPVestra.Disconnect();
     for (const TPackage& package : packages)
-        if (!package.extractAtOnce) Extract(".\\" + package.name);
+        if (package.extraction == TPackage::TExtraction::afterLogOut) Extract(".\\" + package.name);
 
     CheckSchema();
     RemoveTemporaryFiles();
@@ -192,7 +195,8 @@ bool TFAtualizarVersao::PackageWanted(const TPackage& package)
 void TFAtualizarVersao::DownloadPackage(const TPackage& package)
 {
     const std::string ownFolder = FTPVestra.UserID == kStoredUserID ? kSharedFolder : "/Pagina/Download/";
-    const std::string remote = (package.fromOwnFolder ? ownFolder : kSharedFolder) + package.name;
+    const std::string remote =
+        (package.folder == TPackage::TFolder::own ? ownFolder : kSharedFolder) + package.name;
     const std::string local = programDir_ + package.name;
     const std::uint32_t started = GetTickCount();
     try {
@@ -203,7 +207,7 @@ void TFAtualizarVersao::DownloadPackage(const TPackage& package)
         packageFailed_ = true;
         log_.Write("package " + package.name + ": failed, " + e.what());
         ui_.showMessage(package.Message());
-        if (package.restoresBackup) RestoreBackup();
+        if (package.failure == TPackage::TFailure::restoresBackup) RestoreBackup();
         FTPVestra.Disconnect();
         return;
     }
@@ -251,7 +255,8 @@ void TFAtualizarVersao::CheckSchema()
 
 void TFAtualizarVersao::RemoveTemporaryFiles()
 {
-    for (const char* name : kTemporaryFiles) DeleteFileNoCase(programDir_ + name);
+    for (const char* name : kTemporaryFiles)
+        DeleteFileNoCase(programDir_ + name);
     DeleteFileNoCase(programDir_ + sistema_ + ".zip");
 }
 

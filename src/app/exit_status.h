@@ -4,8 +4,8 @@
 #pragma once
 
 enum ExitStatus : int {
-    exitRelaunched = 0,         // the update ran to its end and the business program was started
-    exitError = 1,              // an error ended the run (shown in the error box)
-    exitServerUnreachable = 2,  // neither password logged in to the update server
-    exitPackagesFailed = 3,     // the run ended and the business program was started, but packages failed
+    exitRelaunched = 0,        // the update ran to its end and the business program was started
+    exitError = 1,             // an error ended the run (shown in the error box)
+    exitServerUnreachable = 2, // neither password logged in to the update server
+    exitPackagesFailed = 3,    // the run ended and the business program was started, but packages failed
 };

@@ -20,11 +20,12 @@ std::string oneLine(std::string text)
 {
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
     return text;
 }
 
-}  // namespace
+} // namespace
 
 TRunLog::TRunLog(const std::string& programDir, std::vector<std::string> secrets)
     : path_(programDir + kFileName), secrets_(std::move(secrets))
@@ -39,7 +40,8 @@ std::string TRunLog::MaskSecrets(const std::string& text) const
     std::string masked = text;
     for (const std::string& secret : secrets_) {
         if (secret.empty()) continue;
-        for (std::size_t pos = masked.find(secret); pos != std::string::npos; pos = masked.find(secret, pos)) {
+        for (std::size_t pos = masked.find(secret); pos != std::string::npos;
+             pos = masked.find(secret, pos)) {
             const std::size_t end = pos + secret.size();
             const bool alone = (pos == 0 || !letterOrDigit(masked[pos - 1])) &&
                                (end == masked.size() || !letterOrDigit(masked[end]));

@@ -48,15 +48,17 @@ std::string difference(long long before, long long after, const std::string& wha
     return std::to_string(after > before ? after - before : 0) + " " + what;
 }
 
-}  // namespace
+} // namespace
 
 TSchemaCounts CountSchema(TDatabase& database)
 {
     if (!database.Connected()) return {};
     TSchemaCounts counts;
     counts.columns = columnsOf(database);
-    for (const char* table : kReferenceTables) counts.referenceRows += rowsOf(database, table);
-    for (const char* table : kConvertedTables) counts.convertedRows += rowsOf(database, table);
+    for (const char* table : kReferenceTables)
+        counts.referenceRows += rowsOf(database, table);
+    for (const char* table : kConvertedTables)
+        counts.convertedRows += rowsOf(database, table);
     return counts;
 }
 

@@ -9,9 +9,9 @@
 class TDatabase;
 
 struct TSchemaCounts {
-    std::map<std::string, std::size_t> columns;  // of each table of the database
-    long long referenceRows = 0;    // rows of the three reference tables the imports fill
-    long long convertedRows = 0;    // rows of the two keyed tax tables the migration fills
+    std::map<std::string, std::size_t> columns; // of each table of the database
+    long long referenceRows = 0;                // rows of the three reference tables the imports fill
+    long long convertedRows = 0;                // rows of the two keyed tax tables the migration fills
 };
 
 // A count that cannot be taken (a table not there yet, a database that does

@@ -27,7 +27,7 @@ std::string lastSeparatorSplit(const std::string& path, bool directoryPart)
     return directoryPart ? path.substr(0, pos + 1) : path.substr(pos + 1);
 }
 
-}  // namespace
+} // namespace
 
 std::string NativePath(const std::string& path)
 {
@@ -108,7 +108,7 @@ std::optional<std::string> findPathNoCase(const std::string& path)
     return FindFileNoCase(ExtractFilePath(path), ExtractFileName(path));
 }
 
-}  // namespace
+} // namespace
 
 bool FileExistsNoCase(const std::string& path)
 {
@@ -138,7 +138,8 @@ std::optional<std::string> ReadFileText(const std::string& path)
     std::string text;
     char buffer[65536];
     std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
     const bool whole = !std::ferror(file);
     std::fclose(file);
     if (!whole) return std::nullopt;
@@ -161,7 +162,8 @@ bool CreateDir(const std::string& path)
 bool ForceDirectories(const std::string& path)
 {
     std::string native = NativePath(path);
-    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
     if (native.empty()) return false;
     for (std::size_t pos = 1; pos <= native.size(); ++pos) {
         if (pos != native.size() && native[pos] != '/') continue;
@@ -204,7 +206,7 @@ std::optional<std::uint32_t> FileGetDosDateTime(const std::string& path)
 {
     struct stat st {};
     if (!statPath(path, st)) return std::nullopt;
-    std::tm tm {};
+    std::tm tm{};
     const std::time_t t = st.st_mtime;
     if (!::localtime_r(&t, &tm) || tm.tm_year < 80) return std::nullopt;
     const std::uint32_t date = ((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
@@ -214,7 +216,7 @@ std::optional<std::uint32_t> FileGetDosDateTime(const std::string& path)
 
 std::optional<std::int64_t> DosDateTimeToUnixTime(std::uint32_t dosDateTime)
 {
-    std::tm tm {};
+    std::tm tm{};
     const std::uint32_t date = dosDateTime >> 16;
     const std::uint32_t time = dosDateTime & 0xFFFF;
     tm.tm_year = int((date >> 9) & 0x7F) + 80;

@@ -21,7 +21,7 @@ inline constexpr int faAnyFile = 0x3F;
 // The path as the file system wants it: UTF-8, '/' as separator.
 std::string NativePath(const std::string& path);
 
-bool FileExists(const std::string& path);       // a file, not a directory
+bool FileExists(const std::string& path); // a file, not a directory
 bool DirectoryExists(const std::string& path);
 bool DeleteFile(const std::string& path);
 // Fails when newName already exists, as the platform's move does.
@@ -52,7 +52,7 @@ std::optional<std::string> ReadFileText(const std::string& path);
 // Appends text, creating the file when missing.
 bool AppendFileText(const std::string& path, const std::string& text);
 bool CreateDir(const std::string& path);
-bool ForceDirectories(const std::string& path);  // creates every missing level
+bool ForceDirectories(const std::string& path); // creates every missing level
 
 // Attribute bits of the file, or -1 when it does not exist. On this platform
 // a file without any write bit is read-only; hidden, system and archive are
@@ -73,7 +73,7 @@ bool FileSetDosDateTime(const std::string& path, std::uint32_t dosDateTime);
 std::optional<std::int64_t> DosDateTimeToUnixTime(std::uint32_t dosDateTime);
 std::optional<std::int64_t> FileSize(const std::string& path);
 
-std::string GetCurrentDir();  // without a trailing separator
+std::string GetCurrentDir(); // without a trailing separator
 // Full path of the running program's executable.
 std::string ExecutablePath();
 // The directory part of a path with its trailing separator ("" when none).

@@ -38,16 +38,15 @@ TEST_F(FormCreateTest, StoredPasswordDecoding)
         const char* password;
     } cases[] = {{"097098099", "abc"}, {"09798", "ab"}, {"0979", "a"}, {"0", ""}, {"", ""}};
     for (const auto& c : cases)
-        EXPECT_EQ(form->DescriptografarSenha(c.stored), c.password)
-            << c.stored;
-    EXPECT_EQ(form->DescriptografarSenha("256"), std::string(1, '\0'));  // the low 8 bits of the code
+        EXPECT_EQ(form->DescriptografarSenha(c.stored), c.password) << c.stored;
+    EXPECT_EQ(form->DescriptografarSenha("256"), std::string(1, '\0')); // the low 8 bits of the code
     EXPECT_THROW(form->DescriptografarSenha("vazio"), EConvertError);
 }
 
 TEST_F(FormCreateTest, StandardOpensTheLocalDatabaseInCaminho)
 {
     ForceDirectories(dir.path("dados"));
-    auto form = create("[BDados]\nCaminho=dados\n");  // Tipo defaults to Standard
+    auto form = create("[BDados]\nCaminho=dados\n"); // Tipo defaults to Standard
     EXPECT_EQ(TipoBanco, "Standard");
     EXPECT_EQ(form->Database1.Params, (Lines{"PATH=dados", "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"}));
     EXPECT_EQ(form->Database1.DriverName(), "STANDARD");
@@ -68,14 +67,14 @@ TEST_F(FormCreateTest, AMissingFolderIsShownInTheErrorBoxAndCreationGoesOn)
 
 TEST_F(FormCreateTest, InterbaseIgnoresTheUserSettingsAndTakesThePasswordSetting)
 {
-    auto form = create(
-        "[BDados]\nTipo=Interbase\nCaminho=127.0.0.1/1:/db/none.fdb\nUsuarioBD=joao\nSenhaBD=Sim\n"
-        "SenhaCriptografada=097098099\n[Atualizador]\nSenhaInterbase=s3cret\n");
+    auto form =
+        create("[BDados]\nTipo=Interbase\nCaminho=127.0.0.1/1:/db/none.fdb\nUsuarioBD=joao\nSenhaBD=Sim\n"
+               "SenhaCriptografada=097098099\n[Atualizador]\nSenhaInterbase=s3cret\n");
     EXPECT_EQ(TipoBanco, "Interbase");
     EXPECT_EQ(form->Database1.AliasName(), "Vestra");
     EXPECT_EQ(form->Database1.Params,
               (Lines{"SERVER NAME=127.0.0.1/1:/db/none.fdb", "USER NAME=SYSDBA", "password=s3cret"}));
-    EXPECT_NE(console.output().find("Error: "), std::string::npos);  // nothing listens on port 1
+    EXPECT_NE(console.output().find("Error: "), std::string::npos); // nothing listens on port 1
     EXPECT_EQ(console.output().find("s3cret"), std::string::npos);
 }
 
@@ -140,4 +139,4 @@ TEST(UpdaterSettings, DefaultsAreTheBuiltInValuesAndABadPortKeeps21)
     EXPECT_EQ(s.Porta, 21);
 }
 
-}  // namespace
+} // namespace

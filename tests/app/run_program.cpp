@@ -28,13 +28,14 @@ constexpr int kPollMs = 20;
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
     }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
 }
 
-}  // namespace
+} // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::string& folder, const std::string& input,
                       int timeLimitSeconds, const std::vector<std::string>& args, const ProgramFaults& faults)
@@ -63,7 +64,8 @@ ProgramRun RunProgram(const std::string& program, const std::string& folder, con
             ::kill(pid, SIGKILL);
         }
         pollfd p{out[0], POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             run.timedOut = true;
             ::kill(pid, SIGKILL);

@@ -10,10 +10,10 @@
 #include <vector>
 
 struct ProgramRun {
-    int status = -1;       // exit status, or -1 when it did not exit normally
+    int status = -1; // exit status, or -1 when it did not exit normally
     bool timedOut = false;
-    bool killed = false;   // by killWhen
-    std::string output;    // standard output and standard error, in order
+    bool killed = false; // by killWhen
+    std::string output;  // standard output and standard error, in order
 };
 
 // What a power cut or a full disk would do to the program.

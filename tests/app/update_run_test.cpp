@@ -26,7 +26,8 @@ namespace {
 
 const std::string kUser = "etlsvkvj3";
 const std::string kPassword = "e2e-Pw-71";
-const std::string kConnectionFailed = "Falha na conex\xC3\xA3o, verifique a conex\xC3\xA3o com a Internet e tente novamente.";
+const std::string kConnectionFailed =
+    "Falha na conex\xC3\xA3o, verifique a conex\xC3\xA3o com a Internet e tente novamente.";
 
 std::string readFile(const fs::path& path)
 {
@@ -37,7 +38,8 @@ std::string readFile(const fs::path& path)
 int countOf(const std::string& text, const std::string& what)
 {
     int n = 0;
-    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+        ++n;
     return n;
 }
 
@@ -78,14 +80,15 @@ public:
         if (pid_ == 0) {
             ::dup2(out[1], 1);
             const std::string script = std::string(ATV_SOURCE_DIR) + "/tests/app/faulty_ftpd.py";
-            ::execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), kUser.c_str(), kPassword.c_str(),
-                    fault == Fault::Cut ? "cut" : "stall", fileName.c_str(), nullptr);
+            ::execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), kUser.c_str(),
+                    kPassword.c_str(), fault == Fault::Cut ? "cut" : "stall", fileName.c_str(), nullptr);
             ::_exit(127);
         }
         ::close(out[1]);
         std::string line;
         char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
         ::close(out[0]);
         if (line.rfind("PORT ", 0) != 0) throw std::runtime_error("the faulty FTP server did not start");
         port_ = std::stoi(line.substr(5));
@@ -122,8 +125,8 @@ protected:
     // A business program that notes in Vestra.started which version ran.
     void installProgram(const std::string& version)
     {
-        std::ofstream(shop / "Vestra.exe") << "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho " << version
-                                           << " >> Vestra.started\n";
+        std::ofstream(shop / "Vestra.exe")
+            << "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho " << version << " >> Vestra.started\n";
         fs::permissions(shop / "Vestra.exe", fs::perms::owner_all);
     }
 
@@ -134,7 +137,8 @@ protected:
             << "[BDados]\n"
             << (bdados.empty() ? "Tipo=Standard\nCaminho=" + data.string() + "\n" : bdados)
             << "[Atualizador]\nServidor=127.0.0.1\nPorta=" << port << "\nSenha=" << senha
-            << "\nSenhaAlternativa=" << senhaAlternativa << "\n" << atualizador;
+            << "\nSenhaAlternativa=" << senhaAlternativa << "\n"
+            << atualizador;
     }
 
     ProgramRun update(const std::string& input = "", const ProgramFaults& faults = {})
@@ -169,8 +173,10 @@ protected:
 
     void expectProgram(const std::string& note)
     {
-        EXPECT_NE(readFile(shop / "Vestra.exe").find(note), std::string::npos) << readFile(shop / "Vestra.exe");
-        EXPECT_TRUE((fs::status(shop / "Vestra.exe").permissions() & fs::perms::owner_exec) != fs::perms::none);
+        EXPECT_NE(readFile(shop / "Vestra.exe").find(note), std::string::npos)
+            << readFile(shop / "Vestra.exe");
+        EXPECT_TRUE((fs::status(shop / "Vestra.exe").permissions() & fs::perms::owner_exec) !=
+                    fs::perms::none);
         EXPECT_FALSE(fs::exists(shop / "VESTRA.EXE"));
     }
 
@@ -208,10 +214,10 @@ protected:
         EXPECT_NE(readFile(shop / "Vestra.bkp").find("echo old"), std::string::npos);
         for (const char* present : {"ChatCorvanta.exe", "ssleay32.dll", "libeay32.dll"})
             EXPECT_TRUE(fs::exists(shop / present)) << present;
-        for (const char* gone : {"VESTRA.EXE", "Vestra.zip", "TabelasVestra.zip", "MunicipiosIBGE.zip",
-                                 "MunicipiosIBGE.db", "MunicipiosIBGE.PX", "Transparencia.zip", "Transparencia.db",
-                                 "CodigosSefaz.zip", "CodigosSefaz.db", "DLLIndy.zip", "ChatCorvanta.zip",
-                                 "Vestra.db", "AtualizarVersao.exe"})
+        for (const char* gone :
+             {"VESTRA.EXE", "Vestra.zip", "TabelasVestra.zip", "MunicipiosIBGE.zip", "MunicipiosIBGE.db",
+              "MunicipiosIBGE.PX", "Transparencia.zip", "Transparencia.db", "CodigosSefaz.zip",
+              "CodigosSefaz.db", "DLLIndy.zip", "ChatCorvanta.zip", "Vestra.db", "AtualizarVersao.exe"})
             EXPECT_FALSE(fs::exists(shop / gone)) << gone;
     }
 
@@ -250,8 +256,9 @@ TEST_F(UpdateRunTest, FullRunOnTheFirebirdServerAndASecondRunImportsNothingNew)
     const FirebirdTestDatabase fb = CreateFirebirdTestDatabase();
     FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
     std::ofstream(shop / "Corvanta.ini")
-        << "[BDados]\nTipo=Interbase\nCaminho=" << fb.serverName << "\n[Atualizador]\nServidor=127.0.0.1\nPorta="
-        << ftp.port() << "\nSenha=" << kPassword << "\nSenhaInterbase=" << fb.password << "\n";
+        << "[BDados]\nTipo=Interbase\nCaminho=" << fb.serverName
+        << "\n[Atualizador]\nServidor=127.0.0.1\nPorta=" << ftp.port() << "\nSenha=" << kPassword
+        << "\nSenhaInterbase=" << fb.password << "\n";
     expectUpdatedShop(update());
     {
         TDatabase db;
@@ -270,12 +277,12 @@ TEST_F(UpdateRunTest, FullRunOnTheFirebirdServerAndASecondRunImportsNothingNew)
     TDatabase db;
     SetUpFirebirdConnection(db, fb);
     db.setConnected(true);
-    expectReferenceData(db);  // still 42 municipalities and 27 state rows
+    expectReferenceData(db); // still 42 municipalities and 27 state rows
 }
 
 TEST_F(UpdateRunTest, ServerUnreachableShowsOneMessageAndTouchesNothing)
 {
-    writeIni(1);  // nothing listens on port 1
+    writeIni(1); // nothing listens on port 1
     const ProgramRun run = update();
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_EQ(countOf(run.output, "] Information: "), 1) << run.output;
@@ -318,7 +325,8 @@ TEST_F(UpdateRunTest, TheSecondPasswordLogsInWhenTheFirstIsRefusedAndTheLogTells
         EXPECT_NE(found, std::string::npos) << event << "\n" << log;
         if (found != std::string::npos) at = found;
     }
-    EXPECT_NE(log.find(" tables created, 0 columns added, 83 rows imported, 27 rows converted\n"), std::string::npos)
+    EXPECT_NE(log.find(" tables created, 0 columns added, 83 rows imported, 27 rows converted\n"),
+              std::string::npos)
         << log;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
@@ -332,7 +340,8 @@ TEST_F(UpdateRunTest, TheLogKeepsUnderItsBoundAndOneThatCannotBeWrittenStopsNoth
     {
         std::ofstream old(shop / "AtualizarVersao.log");
         old << "the oldest line\n";
-        for (int i = 0; i < 20000; ++i) old << "2026-01-01 00:00:00 an event of an earlier run, number " << i << "\n";
+        for (int i = 0; i < 20000; ++i)
+            old << "2026-01-01 00:00:00 an event of an earlier run, number " << i << "\n";
     }
     ASSERT_GT(fs::file_size(shop / "AtualizarVersao.log"), 1024u * 1024u - 100);
     EXPECT_EQ(update().status, 2);
@@ -360,7 +369,7 @@ TEST_F(UpdateRunTest, TheLibraryPackageIsSkippedWhenTheLibrariesArePresentAndAPr
     const ProgramRun run = update();
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(readFile(shop / "SSLEAY32.DLL"), "the shop's own library");
-    EXPECT_FALSE(fs::exists(shop / "libeay32.dll"));  // DLLIndy.zip neither fetched nor extracted
+    EXPECT_FALSE(fs::exists(shop / "libeay32.dll")); // DLLIndy.zip neither fetched nor extracted
     EXPECT_FALSE(fs::exists(shop / "chatcorvanta.exe"));
     EXPECT_NE(readFile(shop / "ChatCorvanta.exe").find("ChatCorvanta (demo)"), std::string::npos);
     EXPECT_EQ(run.output.find("Problemas"), std::string::npos) << run.output;
@@ -383,20 +392,19 @@ TEST_F(UpdateRunTest, AMissingProgramPackageRestoresTheBackupAndEveryLaterPackag
 
     const ProgramRun run = update();
     EXPECT_EQ(run.status, 3) << run.output;
-    const std::string expected =
-        "Problemas ao descarregar arquivo \"Vestra.zip\"\n"
-        "Problemas ao descarregar arquivo \"TabelasVestra.zip\"\n"
-        "Problemas ao descarregar arquivo \"MunicipiosIBGE.zip\"\n"
-        "Problemas ao descarregar arquivo ChatCorvanta.zip\"\n"
-        "Problemas ao descarregar arquivo \"Transparencia.zip\"\n"
-        "Problemas ao descarregar arquivo \"CodigosSefaz.zip\"\n";
+    const std::string expected = "Problemas ao descarregar arquivo \"Vestra.zip\"\n"
+                                 "Problemas ao descarregar arquivo \"TabelasVestra.zip\"\n"
+                                 "Problemas ao descarregar arquivo \"MunicipiosIBGE.zip\"\n"
+                                 "Problemas ao descarregar arquivo ChatCorvanta.zip\"\n"
+                                 "Problemas ao descarregar arquivo \"Transparencia.zip\"\n"
+                                 "Problemas ao descarregar arquivo \"CodigosSefaz.zip\"\n";
     std::string messages;
     for (std::size_t pos = 0; (pos = run.output.find("Information: ", pos)) != std::string::npos;) {
         pos += 13;
         messages += run.output.substr(pos, run.output.find('\n', pos) + 1 - pos);
     }
     EXPECT_EQ(messages, expected) << run.output;
-    expectStartedOnce("Vestra 2.7 (demo) started");  // the program of the first update, back from its backup
+    expectStartedOnce("Vestra 2.7 (demo) started"); // the program of the first update, back from its backup
     EXPECT_FALSE(fs::exists(shop / "Vestra.bkp"));
     EXPECT_NE(runLog().find("exit status 3\n"), std::string::npos);
 }
@@ -423,12 +431,11 @@ TEST_F(UpdateRunTest, AProgramDeliveredInCapitalsReplacesAnOldProgramRestoredByA
 // half never delivers it when cut there, or when the disk fills up.
 TEST_F(UpdateRunTest, AFailedPackageIsNeverExtracted)
 {
-    const std::string padded =
-        "import os, zipfile, sys\n"
-        "src, dst = sys.argv[1], sys.argv[2]\n"
-        "with zipfile.ZipFile(src) as a, zipfile.ZipFile(dst, 'w') as b:\n"
-        "    b.writestr(a.infolist()[0], a.read(a.infolist()[0]))\n"
-        "    b.writestr('padding.bin', os.urandom(3 * 1024 * 1024))\n";
+    const std::string padded = "import os, zipfile, sys\n"
+                               "src, dst = sys.argv[1], sys.argv[2]\n"
+                               "with zipfile.ZipFile(src) as a, zipfile.ZipFile(dst, 'w') as b:\n"
+                               "    b.writestr(a.infolist()[0], a.read(a.infolist()[0]))\n"
+                               "    b.writestr('padding.bin', os.urandom(3 * 1024 * 1024))\n";
     std::ofstream(dir.path("pad.py")) << padded;
     for (const bool diskFull : {false, true}) {
         SCOPED_TRACE(diskFull ? "disk full" : "cut by a 426 reply");
@@ -459,7 +466,8 @@ TEST_F(UpdateRunTest, AFailedPackageIsNeverExtracted)
         fs::copy_file(original, package("Vestra.zip"), fs::copy_options::overwrite_existing);
 
         EXPECT_EQ(run.status, 3) << run.output;
-        EXPECT_NE(run.output.find("Information: Problemas ao descarregar arquivo \"Vestra.zip\"\n"), std::string::npos)
+        EXPECT_NE(run.output.find("Information: Problemas ao descarregar arquivo \"Vestra.zip\"\n"),
+                  std::string::npos)
             << run.output;
         EXPECT_EQ(run.output.find("Abort"), std::string::npos) << run.output;
         expectProgram("echo old");
@@ -500,21 +508,26 @@ TEST_F(UpdateRunTest, AProgramLeftAsideByAKilledRunIsPutBackByTheNextRun)
 TEST_F(UpdateRunTest, ARunRemovesTheTemporaryFilesOfAnInterruptedExtraction)
 {
     fs::create_directories(shop / "Gatilhos" / "PAF");
-    const fs::path stale[] = {shop / ".atv-0123456789ab.tmp", shop / "Gatilhos" / "PAF" / ".atv-ffffffffffff.tmp"};
+    const fs::path stale[] = {shop / ".atv-0123456789ab.tmp",
+                              shop / "Gatilhos" / "PAF" / ".atv-ffffffffffff.tmp"};
     const fs::path kept[] = {shop / ".atv-0123.tmp", shop / "atv-0123456789ab.tmp", shop / "notas.tmp"};
-    for (const auto& f : stale) std::ofstream(f) << "part of an entry";
-    for (const auto& f : kept) std::ofstream(f) << "the shop's own";
+    for (const auto& f : stale)
+        std::ofstream(f) << "part of an entry";
+    for (const auto& f : kept)
+        std::ofstream(f) << "the shop's own";
     writeIni(1);
     EXPECT_EQ(update().status, 2);
-    for (const auto& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
-    for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+    for (const auto& f : stale)
+        EXPECT_FALSE(fs::exists(f)) << f;
+    for (const auto& f : kept)
+        EXPECT_TRUE(fs::exists(f)) << f;
 }
 
 TEST_F(UpdateRunTest, APackageCutByA426ReplyIsReportedAsFailed)
 {
     FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
     writeIni(ftp.port());
-    ASSERT_EQ(update().status, 0);  // reference tables filled: a later cut package harms nothing
+    ASSERT_EQ(update().status, 0); // reference tables filled: a later cut package harms nothing
     fs::remove(shop / "Vestra.started");
 
     FaultyServer cutting(server.string(), FaultyServer::Fault::Cut, "Transparencia.zip");
@@ -542,7 +555,10 @@ TEST_F(UpdateRunTest, WithTheVendorsKeyOnlySignedPackagesAreInstalled)
     char publicKey[80] = {};
     ASSERT_NE(std::fgets(publicKey, sizeof publicKey, keygen), nullptr);
     ASSERT_EQ(::pclose(keygen), 0);
-    ASSERT_EQ(std::system((atv + " sign '" + secret + "' '" + (server / "Web/Download").string() + "'/*.zip").c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            (atv + " sign '" + secret + "' '" + (server / "Web/Download").string() + "'/*.zip").c_str()),
+        0);
 
     FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
     writeIni(ftp.port(), "", kPassword, "quartz57", std::string("ChavePublica=") + publicKey);
@@ -567,8 +583,8 @@ TEST_F(UpdateRunTest, AnErrorAfterTheBackupPutsAProgramBackBeforeItIsShown)
 {
     struct Case {
         const char* what;
-        bool emptyProgramPackage;  // not an archive: its extraction ends the run
-        bool missingDatabase;      // the schema check ends the run
+        bool emptyProgramPackage; // not an archive: its extraction ends the run
+        bool missingDatabase;     // the schema check ends the run
         const char* program;
     };
     const Case cases[] = {
@@ -584,7 +600,8 @@ TEST_F(UpdateRunTest, AnErrorAfterTheBackupPutsAProgramBackBeforeItIsShown)
         fs::remove(shop / "AtualizarVersao.log");
         installProgram("old");
         if (c.emptyProgramPackage) std::ofstream(package("Vestra.zip"), std::ios::trunc);
-        writeIni(ftp.port(), c.missingDatabase ? "Tipo=Standard\nCaminho=" + (data / "missing").string() + "\n" : "");
+        writeIni(ftp.port(),
+                 c.missingDatabase ? "Tipo=Standard\nCaminho=" + (data / "missing").string() + "\n" : "");
         const ProgramRun run = update();
         fs::copy_file(original, package("Vestra.zip"), fs::copy_options::overwrite_existing);
 
@@ -603,4 +620,4 @@ TEST_F(UpdateRunTest, AnErrorAfterTheBackupPutsAProgramBackBeforeItIsShown)
     }
 }
 
-}  // namespace
+} // namespace

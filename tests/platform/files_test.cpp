@@ -29,8 +29,11 @@ TEST(Files, RenameRefusesAnExistingTargetAndDeleteOnlyTakesFiles)
 TEST(Files, NamesAreWin1252InsideAndUtf8OnDisk)
 {
     ScratchDir dir;
-    std::ofstream(dir.path("Sa\xC3\xAD" "da.txt")) << "x";
-    EXPECT_TRUE(FileExists(dir.path() + "\\Sa\xED" "da.txt"));
+    std::ofstream(dir.path("Sa\xC3\xAD"
+                           "da.txt"))
+        << "x";
+    EXPECT_TRUE(FileExists(dir.path() + "\\Sa\xED"
+                                        "da.txt"));
 }
 
 TEST(Files, ReadOnlyIsAFileWithoutWriteBits)
@@ -59,7 +62,7 @@ TEST(Files, DosTimeIsSetAndReadAsLocalTime)
     const std::uint32_t stamp = ((2016 - 1980) << 25) | (2 << 21) | (1 << 16) | (13 << 11) | (45 << 5) | 15;
     ASSERT_TRUE(FileSetDosDateTime(f, stamp));
     EXPECT_EQ(FileGetDosDateTime(f), stamp);
-    EXPECT_FALSE(FileSetDosDateTime(f, 0));  // month 0 is no date
+    EXPECT_FALSE(FileSetDosDateTime(f, 0)); // month 0 is no date
 }
 
 TEST(Files, ForceDirectoriesMakesEveryLevel)
@@ -85,16 +88,16 @@ TEST(Files, NamesMatchWithoutRegardToLetterCase)
 
     EXPECT_EQ(FindFileNoCase(d, "Vestra.exe"), d + "VESTRA.EXE");
     EXPECT_TRUE(FileExistsNoCase(d + "vestra.exe"));
-    EXPECT_FALSE(FileExistsNoCase(d + "DADOS"));  // a directory is no file
+    EXPECT_FALSE(FileExistsNoCase(d + "DADOS")); // a directory is no file
     EXPECT_FALSE(FileExistsNoCase(d + "Vestra.ex"));
 
-    EXPECT_FALSE(RenameFileNoCase(d + "VESTRA.BKP", d + "vestra.exe"));  // another file has that name
-    EXPECT_TRUE(RenameFileNoCase(d + "vestra.exe", d + "Vestra.exe"));   // a change of case alone
+    EXPECT_FALSE(RenameFileNoCase(d + "VESTRA.BKP", d + "vestra.exe")); // another file has that name
+    EXPECT_TRUE(RenameFileNoCase(d + "vestra.exe", d + "Vestra.exe"));  // a change of case alone
     EXPECT_TRUE(FileExists(d + "Vestra.exe"));
     EXPECT_FALSE(FileExists(d + "VESTRA.EXE"));
 
     std::ofstream(d + "VESTRA.EXE") << "newer";
-    EXPECT_EQ(FindFileNoCase(d, "Vestra.exe"), d + "Vestra.exe");  // the exact name first
+    EXPECT_EQ(FindFileNoCase(d, "Vestra.exe"), d + "Vestra.exe"); // the exact name first
     EXPECT_EQ(FilesNamedNoCase(d, "Vestra.exe").size(), 2u);
 
     EXPECT_TRUE(DeleteFileNoCase(d + "VESTRA.bkp"));
@@ -130,14 +133,18 @@ TEST(TempFile, StaleTemporaryFilesAreRemovedInEveryFolder)
     const std::string kept[] = {dir.path(".atv-0123456789a.tmp"), dir.path(".atv-0123456789abc.tmp"),
                                 dir.path(".atv-0123456789xy.tmp"), dir.path("atv-0123456789ab.tmp"),
                                 dir.path(".atv-0123456789ab.tmp.zip")};
-    for (const auto& f : stale) std::ofstream(f) << "x";
-    for (const auto& f : kept) std::ofstream(f) << "x";
+    for (const auto& f : stale)
+        std::ofstream(f) << "x";
+    for (const auto& f : kept)
+        std::ofstream(f) << "x";
     {
-        TTempFile interrupted(dir.path("sub/target"), true);  // named as a killed extraction leaves it
+        TTempFile interrupted(dir.path("sub/target"), true); // named as a killed extraction leaves it
         EXPECT_EQ(RemoveStaleTempFiles(dir.path()), 3);
     }
-    for (const auto& f : stale) EXPECT_FALSE(FileExists(f)) << f;
-    for (const auto& f : kept) EXPECT_TRUE(FileExists(f)) << f;
+    for (const auto& f : stale)
+        EXPECT_FALSE(FileExists(f)) << f;
+    for (const auto& f : kept)
+        EXPECT_TRUE(FileExists(f)) << f;
 }
 
 TEST(Process, StartsADetachedProgramThatOutlivesUsAndReportsAMissingOne)
