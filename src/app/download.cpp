@@ -22,7 +22,10 @@ namespace {
 constexpr const char* kStoredUserID = "etlsvkvj3";
 constexpr const char* kConnectionFailed =
     "Falha na conex\xE3o, verifique a conex\xE3o com a Internet e tente novamente.";
-constexpr const char* kSharedFolder = "/Web/Download/";
+// The stored user's packages, and those of every user that are the same for all.
+constexpr const char* kWebFolder = "/Web/Download/";
+// Every other user's own packages.
+constexpr const char* kPaginaFolder = "/Pagina/Download/";
 constexpr const char* kLibraryFile = "ssleay32.dll";
 constexpr const char* kChatProgram = "ChatCorvanta.exe";
 
@@ -194,9 +197,8 @@ bool TFAtualizarVersao::PackageWanted(const TPackage& package)
 // is removed at once: a partial package must never be extracted.
 void TFAtualizarVersao::DownloadPackage(const TPackage& package)
 {
-    const std::string ownFolder = FTPVestra.UserID == kStoredUserID ? kSharedFolder : "/Pagina/Download/";
-    const std::string remote =
-        (package.folder == TPackage::TFolder::own ? ownFolder : kSharedFolder) + package.name;
+    const bool fromPagina = package.folder == TPackage::TFolder::own && FTPVestra.UserID != kStoredUserID;
+    const std::string remote = (fromPagina ? kPaginaFolder : kWebFolder) + package.name;
     const std::string local = programDir_ + package.name;
     const std::uint32_t started = GetTickCount();
     try {
@@ -243,10 +245,11 @@ void TFAtualizarVersao::Extract(const std::string& archive)
 
 void TFAtualizarVersao::CheckSchema()
 {
-    const bool counted = Database1.Connected();
+    // A database that only the check itself opens has no "before" to count.
+    const bool countable = Database1.Connected();
     const TSchemaCounts before = CountSchema(Database1);
     ConferirTabelas();
-    if (!counted) {
+    if (!countable) {
         log_.Write("schema check done");
         return;
     }

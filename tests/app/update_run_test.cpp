@@ -280,6 +280,17 @@ TEST_F(UpdateRunTest, FullRunOnTheFirebirdServerAndASecondRunImportsNothingNew)
     expectReferenceData(db); // still 42 municipalities and 27 state rows
 }
 
+TEST_F(UpdateRunTest, AnotherUserGetsItsOwnPackagesFromItsFolderAndTheLibrariesAndChatFromTheWebFolder)
+{
+    fs::create_directories(server / "Pagina/Download");
+    for (const char* own :
+         {"Vestra.zip", "TabelasVestra.zip", "MunicipiosIBGE.zip", "Transparencia.zip", "CodigosSefaz.zip"})
+        fs::rename(package(own), server / "Pagina/Download" / own);
+    FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), "loja7", kPassword);
+    writeIni(ftp.port(), "", kPassword, "quartz57", "Usuario=loja7\n");
+    expectUpdatedShop(update());
+}
+
 TEST_F(UpdateRunTest, ServerUnreachableShowsOneMessageAndTouchesNothing)
 {
     writeIni(1); // nothing listens on port 1
