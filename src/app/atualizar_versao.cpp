@@ -1,16 +1,20 @@
 #include "app/atualizar_versao.h"
 
+#include "app/exit_status.h"
 #include "db/schema/imports.h"
 #include "db/schema/schema_check.h"
+#include "db/schema/tipo_banco.h"
 #include "platform/exception.h"
 #include "zip/stored_properties.h"
 
-TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings)
+TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings, const std::string& programDir)
     : FTPVestra([&ui] { ui.processMessages(); }),
       ZipArchiver(std::make_unique<TZipUiQuestions>(ui)),
       GVestra(ui.gauge()),
       ui_(ui),
-      settings_(settings)
+      settings_(settings),
+      programDir_(programDir),
+      log_(programDir_)
 {
     ui_.createWindow(kCaption, kTitle);
     FTPVestra.Host = settings_.Servidor;
@@ -29,13 +33,16 @@ TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings)
     SetWindowStoredProperties(ZipArchiver);
     Database1.Params = {std::string("PATH=") + kDesignTimePath, "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"};
     Timer1.OnTimer = [this] { Timer1Timer(); };
+    std::string creationError;
     try {
         FormCreate();
-    } catch (const Exception& e) {
-        ui_.showException(e.Message());
     } catch (const std::exception& e) {
-        ui_.showException(e.what());
+        creationError = e.what();
     }
+    log_.Write(std::string("start: ") + kCaption + ", database " + TipoBanco);
+    if (creationError.empty()) return;
+    log_.Write("error at start: " + creationError);
+    ui_.showException(creationError);
 }
 
 TFAtualizarVersao::~TFAtualizarVersao() = default;
@@ -58,12 +65,8 @@ void TFAtualizarVersao::Timer1Timer()
     Timer1.setEnabled(false);
     try {
         Download();
-    } catch (const Exception& e) {
-        ui_.setExitStatus(exitError);
-        ui_.showException(e.Message());
     } catch (const std::exception& e) {
-        ui_.setExitStatus(exitError);
-        ui_.showException(e.what());
+        EndWithError(e.what());
     }
 }
 

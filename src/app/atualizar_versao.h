@@ -4,7 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "app/run_log.h"
 #include "app/settings.h"
 #include "db/engine/database.h"
 #include "db/schema/import_tables.h"
@@ -25,7 +27,9 @@ public:
 
     // Creates the window and its components, then runs FormCreate; an error
     // there is shown in the default error box and creation goes on.
-    TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings);
+    // programDir (with its trailing separator) is where the packages land
+    // and the run's log is kept: the updater's own folder.
+    TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings, const std::string& programDir);
     ~TFAtualizarVersao();
     TFAtualizarVersao(const TFAtualizarVersao&) = delete;
     TFAtualizarVersao& operator=(const TFAtualizarVersao&) = delete;
@@ -39,7 +43,7 @@ public:
     TTimer Timer1;
     TZipArchiver ZipArchiver;
     TGauge& GVestra;
-    TImportTables Tables;  // the six table components of the imports
+    TImportTables Tables; // the six table components of the imports
 
     // Event handlers and methods.
     void FormCreate();
@@ -55,12 +59,29 @@ public:
 
 private:
     struct TPackage;
+    static std::vector<TPackage> Packages(const std::string& sistema);
     TSchemaContext SchemaContext();
-    void DownloadPackage(const TPackage& package, const std::string& programDir);
+    bool LogIn();
+    bool TryLogIn(int attempt);
+    void RecoverInterruptedRun();
+    void MoveProgramAside();
+    bool PackageWanted(const TPackage& package);
+    void DownloadPackage(const TPackage& package);
     void CheckSignature(const std::string& remoteFile, const std::string& localFile);
     void Extract(const std::string& archive);
-    void RestoreBackup(const std::string& sistema);
+    void CheckSchema();
+    void RemoveTemporaryFiles();
+    void PutProgramInPlace();
+    void EnsureProgram();
+    void RestoreBackup();
+    void Relaunch();
+    void EndWithError(const std::string& message);
+    void Finish(int exitStatus);
 
     Ui& ui_;
     const UpdaterSettings settings_;
+    const std::string programDir_;
+    TRunLog log_;
+    std::string sistema_; // read when the run starts
+    bool packageFailed_ = false;
 };

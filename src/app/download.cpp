@@ -1,19 +1,33 @@
 // The update run: log in, move the program aside, fetch the packages, log
 // out, extract them, bring the database up to date, clean up and start the
 // business program again.
-#include <sys/stat.h>
+//
+// Whatever ends the run, the workstation keeps a program it can start: a
+// run first puts back a program an interrupted run left aside, an error
+// that ends the run puts it back before it is shown, and a package that did
+// not arrive whole is removed before anything can extract it.
+#include <cstdio>
 
 #include "app/atualizar_versao.h"
+#include "app/exit_status.h"
 #include "app/package_signature.h"
+#include "app/schema_counts.h"
+#include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/letter_case.h"
 #include "platform/process.h"
+#include "platform/temp_file.h"
 
 namespace {
 
 constexpr const char* kStoredUserID = "etlsvkvj3";
 constexpr const char* kConnectionFailed =
     "Falha na conex\xE3o, verifique a conex\xE3o com a Internet e tente novamente.";
+// The stored user's packages, and those of every user that are the same for all.
+constexpr const char* kWebFolder = "/Web/Download/";
+// Every other user's own packages.
+constexpr const char* kPaginaFolder = "/Pagina/Download/";
+constexpr const char* kLibraryFile = "ssleay32.dll";
+constexpr const char* kChatProgram = "ChatCorvanta.exe";
 
 // Removed from the program directory at the end, in this order, each only if present.
 constexpr const char* kTemporaryFiles[] = {
@@ -24,129 +38,183 @@ constexpr const char* kTemporaryFiles[] = {
     "DLLIndy.zip",         "Gatilhos PAF.zip",   "Vestra.db",
 };
 
-// Archives made on Windows carry no Unix modes: the program may arrive
-// without the execute permission it needs to be started.
-void makeExecutable(const std::string& program)
+std::string counted(std::size_t n, const char* one, const char* many)
 {
-    struct stat st {};
-    const std::string native = NativePath(program);
-    if (::stat(native.c_str(), &st) == 0 && !(st.st_mode & S_IXUSR)) ::chmod(native.c_str(), st.st_mode | S_IXUSR);
+    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-}  // namespace
+std::string seconds(std::uint32_t milliseconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", milliseconds / 1000.0);
+    return text;
+}
+
+} // namespace
 
 struct TFAtualizarVersao::TPackage {
-    std::string remoteFile;
-    std::string localName;
-    std::string failureMessage;
-    bool restoresBackup;
-    std::string sistema;
+    enum class TFolder { own, shared }; // own: the folder the user id chooses
+    // The chat package's message has always lacked its opening quote.
+    enum class TQuotes { both, closingOnly };
+    enum class TFailure { restoresBackup, keepsProgram };
+    enum class TCondition {
+        always,
+        librariesMissing,       // only when the shop lacks the libraries it carries
+        chatProgramReplaceable, // only when the chat program is absent or could be deleted now
+    };
+    enum class TExtraction { atOnce, afterLogOut };
+
+    TFolder folder;
+    std::string name; // on the server and in the program directory
+    TQuotes quotes;
+    TFailure failure;
+    TCondition condition;
+    TExtraction extraction;
+
+    std::string Message() const
+    {
+        const char* opening = quotes == TQuotes::both ? "\"" : "";
+        return std::string("Problemas ao descarregar arquivo ") + opening + name + "\"";
+    }
 };
+
+// The packages in the order they are fetched.
+std::vector<TFAtualizarVersao::TPackage> TFAtualizarVersao::Packages(const std::string& sistema)
+{
+    using enum TPackage::TFolder;
+    using enum TPackage::TQuotes;
+    using enum TPackage::TFailure;
+    using enum TPackage::TCondition;
+    using enum TPackage::TExtraction;
+    return {
+        {own, sistema + ".zip", both, restoresBackup, always, afterLogOut},
+        {own, "TabelasVestra.zip", both, restoresBackup, always, afterLogOut},
+        {own, "MunicipiosIBGE.zip", both, restoresBackup, always, afterLogOut},
+        {shared, "DLLIndy.zip", both, restoresBackup, librariesMissing, atOnce},
+        {shared, "ChatCorvanta.zip", closingOnly, keepsProgram, chatProgramReplaceable, atOnce},
+        {own, "Transparencia.zip", both, keepsProgram, always, afterLogOut},
+        {own, "CodigosSefaz.zip", both, keepsProgram, always, afterLogOut},
+    };
+}
 
 void TFAtualizarVersao::Download()
 {
     ui_.setCursor(TCursor::crHourGlass);
-    bool continua = true;
+    sistema_ = ReadBDados("Sistema", "Vestra");
+    RecoverInterruptedRun();
+    if (!LogIn()) {
+        ui_.setCursor(TCursor::crDefault);
+        ui_.showMessage(kConnectionFailed);
+        Finish(exitServerUnreachable);
+        ui_.closeWindow();
+        return;
+    }
 
+    MoveProgramAside();
+    const std::vector<TPackage> packages = Packages(sistema_);
+    for (const TPackage& package : packages) {
+        if (!PackageWanted(package)) continue;
+        DownloadPackage(package);
+        if (package.extraction == TPackage::TExtraction::atOnce) Extract(".\\" + package.name);
+    }
+    FTPVestra.Disconnect();
+    for (const TPackage& package : packages)
+        if (package.extraction == TPackage::TExtraction::afterLogOut) Extract(".\\" + package.name);
+
+    CheckSchema();
+    RemoveTemporaryFiles();
+    EnsureProgram();
+    Relaunch();
+    ui_.setCursor(TCursor::crDefault);
+    Finish(packageFailed_ ? exitPackagesFailed : exitRelaunched);
+    ui_.terminate();
+}
+
+bool TFAtualizarVersao::LogIn()
+{
+    if (TryLogIn(1)) return true;
+    FTPVestra.Password = settings_.SenhaAlternativa;
+    return TryLogIn(2);
+}
+
+bool TFAtualizarVersao::TryLogIn(int attempt)
+{
+    const std::string which = attempt == 1 ? "the first password" : "the second password";
     try {
         FTPVestra.Connect();
-    } catch (const std::exception&) {
-        FTPVestra.Password = settings_.SenhaAlternativa;
-        try {
-            FTPVestra.Connect();
-        } catch (const std::exception&) {
-            ui_.setCursor(TCursor::crDefault);
-            ui_.showMessage(kConnectionFailed);
-            continua = false;
-            ui_.setExitStatus(exitServerUnreachable);
-            ui_.closeWindow();
-        }
+    } catch (const std::exception& e) {
+        log_.Write("log-in with " + which + " failed: " + e.what());
+        return false;
     }
+    log_.Write("logged in with " + which);
+    return true;
+}
 
-    if (continua) {
-        const std::string sistema = ReadBDados("Sistema", "Vestra");
-        const std::string programa = sistema + ".exe";
-        const std::string backup = sistema + ".bkp";
-        const std::string programDir = ExtractFilePath(ExecutablePath());
+// A run killed after the backup leaves the program aside, and one killed
+// while extracting leaves hidden temporary files: both are mended before
+// anything else, so a run that then cannot reach the server still leaves
+// a program that starts.
+void TFAtualizarVersao::RecoverInterruptedRun()
+{
+    const int removed = RemoveStaleTempFiles(programDir_);
+    if (removed > 0)
+        log_.Write("removed " + counted(std::size_t(removed), "temporary file", "temporary files") +
+                   " of an interrupted extraction");
+    EnsureProgram();
+}
 
-        // An old backup is only dropped when there is a program to take its
-        // place: after an interrupted run it may be the only copy left.
-        if (FileExists(backup) && FileExists(programa)) DeleteFile(backup);
-        if (FileExists(sistema + ".zip")) DeleteFile(sistema + ".zip");
-        if (FileExists(programa)) RenameFile(programa, backup);
+// An old backup is only dropped when there is a program to take its place:
+// after an interrupted run it may be the only copy left.
+void TFAtualizarVersao::MoveProgramAside()
+{
+    const std::string programa = sistema_ + ".exe";
+    const std::string backup = sistema_ + ".bkp";
+    if (FileExistsNoCase(backup) && FileExistsNoCase(programa)) DeleteFileNoCase(backup);
+    DeleteFileNoCase(sistema_ + ".zip");
+    if (RenameFileNoCase(programa, backup)) log_.Write("moved " + programa + " aside as " + backup);
+}
 
-        const std::string dir = FTPVestra.UserID == kStoredUserID ? "/Web/Download/" : "/Pagina/Download/";
-        const auto message = [](const std::string& name) {
-            return "Problemas ao descarregar arquivo \"" + name + "\"";
-        };
-        DownloadPackage({dir + sistema + ".zip", sistema + ".zip", message(sistema + ".zip"), true, sistema},
-                        programDir);
-        DownloadPackage({dir + "TabelasVestra.zip", "TabelasVestra.zip", message("TabelasVestra.zip"), true, sistema},
-                        programDir);
-        DownloadPackage({dir + "MunicipiosIBGE.zip", "MunicipiosIBGE.zip", message("MunicipiosIBGE.zip"), true,
-                         sistema},
-                        programDir);
-        if (!FileExists("ssleay32.dll")) {
-            DownloadPackage({"/Web/Download/DLLIndy.zip", "DLLIndy.zip", message("DLLIndy.zip"), true, sistema},
-                            programDir);
-            Extract(".\\DLLIndy.zip");
-        }
-        if (!FileExists("ChatCorvanta.exe") || DeleteFile("ChatCorvanta.exe")) {
-            DownloadPackage({"/Web/Download/ChatCorvanta.zip", "ChatCorvanta.zip",
-                             "Problemas ao descarregar arquivo ChatCorvanta.zip\"", false, sistema},
-                            programDir);
-            Extract(".\\ChatCorvanta.zip");
-        }
-        DownloadPackage({dir + "Transparencia.zip", "Transparencia.zip", message("Transparencia.zip"), false,
-                         sistema},
-                        programDir);
-        DownloadPackage({dir + "CodigosSefaz.zip", "CodigosSefaz.zip", message("CodigosSefaz.zip"), false, sistema},
-                        programDir);
-        FTPVestra.Disconnect();
-
-        Extract(".\\" + sistema + ".zip");
-        Extract(".\\TabelasVestra.zip");
-        Extract(".\\MunicipiosIBGE.zip");
-        Extract(".\\Transparencia.zip");
-        Extract(".\\CodigosSefaz.zip");
-
-        ConferirTabelas();
-
-        for (const char* name : kTemporaryFiles)
-            if (FileExists(programDir + name)) DeleteFile(programDir + name);
-        if (FileExists(programDir + sistema + ".zip")) DeleteFile(programDir + sistema + ".zip");
-
-        // The workstation is never left without its program: when the new
-        // one did not arrive, the old one comes back. Packages made on
-        // Windows may hold the program in capitals, which that platform's
-        // file names don't tell apart from the configured name.
-        const std::string programaMaiusculo = UpperName(sistema) + ".EXE";
-        if (!FileExists(programa) && !FileExists(programaMaiusculo) && FileExists(backup)) RestoreBackup(sistema);
-        RenameFile(programaMaiusculo, programa);
-        makeExecutable(programa);
-        WinExec(programa, 5);
-        ui_.setCursor(TCursor::crDefault);
-        ui_.setExitStatus(exitRelaunched);
-        ui_.terminate();
+bool TFAtualizarVersao::PackageWanted(const TPackage& package)
+{
+    switch (package.condition) {
+    case TPackage::TCondition::always:
+        return true;
+    case TPackage::TCondition::librariesMissing:
+        if (!FileExistsNoCase(kLibraryFile)) return true;
+        log_.Write("package " + package.name + ": skipped, " + kLibraryFile + " is present");
+        return false;
+    case TPackage::TCondition::chatProgramReplaceable:
+        if (!FileExistsNoCase(kChatProgram) || DeleteFileNoCase(kChatProgram)) return true;
+        log_.Write("package " + package.name + ": skipped, " + kChatProgram + " could not be deleted");
+        return false;
     }
-    ui_.setCursor(TCursor::crDefault);
+    return true;
 }
 
 // A failed download is reported with the package's own message (never the
-// server's words) and the run goes on. With the vendor's key configured, a
-// package whose signature is missing or wrong counts as failed and is
-// removed, so that it is never extracted.
-void TFAtualizarVersao::DownloadPackage(const TPackage& package, const std::string& programDir)
+// server's words) and the run goes on. Whatever made it fail (a refusal, a
+// cut transfer, a full disk, a missing or wrong signature), the local file
+// is removed at once: a partial package must never be extracted.
+void TFAtualizarVersao::DownloadPackage(const TPackage& package)
 {
-    const std::string local = programDir + package.localName;
+    const bool fromPagina = package.folder == TPackage::TFolder::own && FTPVestra.UserID != kStoredUserID;
+    const std::string remote = (fromPagina ? kPaginaFolder : kWebFolder) + package.name;
+    const std::string local = programDir_ + package.name;
+    const std::uint32_t started = GetTickCount();
     try {
-        FTPVestra.Download(package.remoteFile, local);
-        if (!settings_.ChavePublica.empty()) CheckSignature(package.remoteFile, local);
-    } catch (const std::exception&) {
-        ui_.showMessage(package.failureMessage);
-        if (package.restoresBackup) RestoreBackup(package.sistema);
+        FTPVestra.Download(remote, local);
+        if (!settings_.ChavePublica.empty()) CheckSignature(remote, local);
+    } catch (const std::exception& e) {
+        DeleteFileNoCase(local);
+        packageFailed_ = true;
+        log_.Write("package " + package.name + ": failed, " + e.what());
+        ui_.showMessage(package.Message());
+        if (package.failure == TPackage::TFailure::restoresBackup) RestoreBackup();
         FTPVestra.Disconnect();
+        return;
     }
+    log_.Write("package " + package.name + ": downloaded, " + std::to_string(FileSize(local).value_or(0)) +
+               " bytes in " + seconds(GetTickCount() - started) + " s");
 }
 
 void TFAtualizarVersao::CheckSignature(const std::string& remoteFile, const std::string& localFile)
@@ -161,19 +229,89 @@ void TFAtualizarVersao::CheckSignature(const std::string& remoteFile, const std:
     }
     DeleteFile(signature);
     if (valid) return;
-    DeleteFile(localFile);
     throw Exception("The package " + ExtractFileName(localFile) + " has no valid signature");
-}
-
-void TFAtualizarVersao::RestoreBackup(const std::string& sistema)
-{
-    RenameFile(sistema + ".bkp", sistema + ".exe");
 }
 
 void TFAtualizarVersao::Extract(const std::string& archive)
 {
     ZipArchiver.FileName = archive;
     ZipArchiver.OpenArchive();
+    const std::size_t entries = ZipArchiver.Count();
     ZipArchiver.ExtractFiles("*.*");
     ZipArchiver.CloseArchive();
+    log_.Write("extracted " + ExtractFileName(archive) + ", " + counted(entries, "entry", "entries"));
+    PutProgramInPlace();
+}
+
+void TFAtualizarVersao::CheckSchema()
+{
+    // A database that only the check itself opens has no "before" to count.
+    const bool countable = Database1.Connected();
+    const TSchemaCounts before = CountSchema(Database1);
+    ConferirTabelas();
+    if (!countable) {
+        log_.Write("schema check done");
+        return;
+    }
+    log_.Write("schema check done: " + SchemaCountsText(before, CountSchema(Database1)));
+}
+
+void TFAtualizarVersao::RemoveTemporaryFiles()
+{
+    for (const char* name : kTemporaryFiles)
+        DeleteFileNoCase(programDir_ + name);
+    DeleteFileNoCase(programDir_ + sistema_ + ".zip");
+}
+
+// Packages made on Windows may hold the program under another letter case
+// (VESTRA.EXE), which that platform doesn't tell apart from the configured
+// name: it takes the configured name at once, replacing a restored old
+// program, and may be started.
+void TFAtualizarVersao::PutProgramInPlace()
+{
+    if (sistema_.empty()) return;
+    const std::string programa = sistema_ + ".exe";
+    for (const std::string& delivered : FilesNamedNoCase("", programa)) {
+        if (delivered == programa) continue;
+        if (ReplaceFile(delivered, programa)) log_.Write("put " + delivered + " in place as " + programa);
+    }
+    MakeExecutable(programa);
+}
+
+// The new program when it arrived, the old one from its backup otherwise.
+void TFAtualizarVersao::EnsureProgram()
+{
+    if (sistema_.empty()) return;
+    PutProgramInPlace();
+    if (!FileExists(sistema_ + ".exe")) RestoreBackup();
+}
+
+void TFAtualizarVersao::RestoreBackup()
+{
+    const std::string programa = sistema_ + ".exe";
+    const std::string backup = sistema_ + ".bkp";
+    if (!RenameFileNoCase(backup, programa)) return;
+    MakeExecutable(programa);
+    log_.Write("restored " + programa + " from " + backup);
+}
+
+void TFAtualizarVersao::Relaunch()
+{
+    const std::string programa = sistema_ + ".exe";
+    const bool started = WinExec(programa, 5) > 31;
+    log_.Write((started ? "started " : "could not start ") + programa);
+}
+
+void TFAtualizarVersao::EndWithError(const std::string& message)
+{
+    EnsureProgram();
+    log_.Write("error: " + message);
+    Finish(exitError);
+    ui_.showException(message);
+}
+
+void TFAtualizarVersao::Finish(int exitStatus)
+{
+    ui_.setExitStatus(exitStatus);
+    log_.Write("exit status " + std::to_string(exitStatus));
 }

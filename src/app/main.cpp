@@ -4,6 +4,7 @@
 #include "app/atualizar_versao.h"
 #include "app/settings.h"
 #include "db/engine/database.h"
+#include "platform/files.h"
 #include "ui/qt/make_ui.h"
 
 int main(int argc, char** argv)
@@ -11,7 +12,7 @@ int main(int argc, char** argv)
     const UpdaterSettings settings = ReadUpdaterSettings();
     Session().AddPassword(settings.SenhaTabelas);
     const auto ui = MakeUi(argc, argv);
-    TFAtualizarVersao form(*ui, settings);
+    TFAtualizarVersao form(*ui, settings, ExtractFilePath(ExecutablePath()));
     form.Show();
     return ui->run();
 }

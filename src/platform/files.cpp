@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "platform/codepage.h"
 #include "platform/file_times.h"
+#include "platform/letter_case.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ std::string lastSeparatorSplit(const std::string& path, bool directoryPart)
     return directoryPart ? path.substr(0, pos + 1) : path.substr(pos + 1);
 }
 
-}  // namespace
+} // namespace
 
 std::string NativePath(const std::string& path)
 {
@@ -64,6 +66,95 @@ bool RenameFile(const std::string& oldName, const std::string& newName)
     return ::unlink(from.c_str()) == 0;
 }
 
+bool ReplaceFile(const std::string& oldName, const std::string& newName)
+{
+    return ::rename(NativePath(oldName).c_str(), NativePath(newName).c_str()) == 0;
+}
+
+bool MakeExecutable(const std::string& path)
+{
+    struct stat st {};
+    if (!statPath(path, st)) return false;
+    if (st.st_mode & S_IXUSR) return true;
+    return ::chmod(NativePath(path).c_str(), st.st_mode | S_IXUSR) == 0;
+}
+
+std::vector<std::string> FilesNamedNoCase(const std::string& dir, const std::string& name)
+{
+    std::vector<std::string> found;
+    if (FileExists(dir + name)) found.push_back(dir + name);
+    DIR* listing = ::opendir(dir.empty() ? "." : NativePath(dir).c_str());
+    if (!listing) return found;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string candidate = Utf8ToWin1252(entry->d_name);
+        if (candidate != name && SameName(candidate, name) && FileExists(dir + candidate))
+            found.push_back(dir + candidate);
+    }
+    ::closedir(listing);
+    return found;
+}
+
+std::optional<std::string> FindFileNoCase(const std::string& dir, const std::string& name)
+{
+    if (FileExists(dir + name)) return dir + name;
+    const auto found = FilesNamedNoCase(dir, name);
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+namespace {
+
+std::optional<std::string> findPathNoCase(const std::string& path)
+{
+    return FindFileNoCase(ExtractFilePath(path), ExtractFileName(path));
+}
+
+} // namespace
+
+bool FileExistsNoCase(const std::string& path)
+{
+    return findPathNoCase(path).has_value();
+}
+
+bool DeleteFileNoCase(const std::string& path)
+{
+    const auto found = findPathNoCase(path);
+    return found && DeleteFile(*found);
+}
+
+bool RenameFileNoCase(const std::string& oldName, const std::string& newName)
+{
+    const auto from = findPathNoCase(oldName);
+    if (!from) return false;
+    const auto taken = findPathNoCase(newName);
+    if (!taken) return RenameFile(*from, newName);
+    if (*taken != *from) return false;
+    return *from == newName || RenameFile(*from, newName);
+}
+
+std::optional<std::string> ReadFileText(const std::string& path)
+{
+    std::FILE* file = std::fopen(NativePath(path).c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::string text;
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
+    const bool whole = !std::ferror(file);
+    std::fclose(file);
+    if (!whole) return std::nullopt;
+    return text;
+}
+
+bool AppendFileText(const std::string& path, const std::string& text)
+{
+    std::FILE* file = std::fopen(NativePath(path).c_str(), "ab");
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
 bool CreateDir(const std::string& path)
 {
     return ::mkdir(NativePath(path).c_str(), 0777) == 0;
@@ -72,7 +163,8 @@ bool CreateDir(const std::string& path)
 bool ForceDirectories(const std::string& path)
 {
     std::string native = NativePath(path);
-    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
     if (native.empty()) return false;
     for (std::size_t pos = 1; pos <= native.size(); ++pos) {
         if (pos != native.size() && native[pos] != '/') continue;
@@ -115,7 +207,7 @@ std::optional<std::uint32_t> FileGetDosDateTime(const std::string& path)
 {
     struct stat st {};
     if (!statPath(path, st)) return std::nullopt;
-    std::tm tm {};
+    std::tm tm{};
     const std::time_t t = st.st_mtime;
     if (!::localtime_r(&t, &tm) || tm.tm_year < 80) return std::nullopt;
     const std::uint32_t date = ((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
@@ -125,7 +217,7 @@ std::optional<std::uint32_t> FileGetDosDateTime(const std::string& path)
 
 std::optional<std::int64_t> DosDateTimeToUnixTime(std::uint32_t dosDateTime)
 {
-    std::tm tm {};
+    std::tm tm{};
     const std::uint32_t date = dosDateTime >> 16;
     const std::uint32_t time = dosDateTime & 0xFFFF;
     tm.tm_year = int((date >> 9) & 0x7F) + 80;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // File attribute bits as the program stores them (DOS/Windows values).
 inline constexpr int faReadOnly = 0x01;
@@ -20,13 +21,38 @@ inline constexpr int faAnyFile = 0x3F;
 // The path as the file system wants it: UTF-8, '/' as separator.
 std::string NativePath(const std::string& path);
 
-bool FileExists(const std::string& path);       // a file, not a directory
+bool FileExists(const std::string& path); // a file, not a directory
 bool DirectoryExists(const std::string& path);
 bool DeleteFile(const std::string& path);
 // Fails when newName already exists, as the platform's move does.
 bool RenameFile(const std::string& oldName, const std::string& newName);
+// Puts oldName in newName's place in one step, replacing a file there.
+bool ReplaceFile(const std::string& oldName, const std::string& newName);
+// Gives the owner the permission to run the file. Archives made on Windows
+// carry no Unix modes, so a delivered program arrives without it.
+bool MakeExecutable(const std::string& path);
+
+// The program's folder is filled from packages made on Windows, where
+// VESTRA.EXE and Vestra.exe name one file: there, names are matched as that
+// platform matches them, without regard to the letters' case.
+// The paths (dir + the name as stored) of the files in dir whose name is
+// name in any case, an exact match first. An empty dir is the working
+// directory. Here, unlike there, several may exist.
+std::vector<std::string> FilesNamedNoCase(const std::string& dir, const std::string& name);
+// The first of those; nothing when there is none.
+std::optional<std::string> FindFileNoCase(const std::string& dir, const std::string& name);
+bool FileExistsNoCase(const std::string& path);
+bool DeleteFileNoCase(const std::string& path);
+// Fails when newName names another file in any case; a change of case alone
+// renames the file.
+bool RenameFileNoCase(const std::string& oldName, const std::string& newName);
+
+// The whole content; nothing when the file cannot be read.
+std::optional<std::string> ReadFileText(const std::string& path);
+// Appends text, creating the file when missing.
+bool AppendFileText(const std::string& path, const std::string& text);
 bool CreateDir(const std::string& path);
-bool ForceDirectories(const std::string& path);  // creates every missing level
+bool ForceDirectories(const std::string& path); // creates every missing level
 
 // Attribute bits of the file, or -1 when it does not exist. On this platform
 // a file without any write bit is read-only; hidden, system and archive are
@@ -47,7 +73,7 @@ bool FileSetDosDateTime(const std::string& path, std::uint32_t dosDateTime);
 std::optional<std::int64_t> DosDateTimeToUnixTime(std::uint32_t dosDateTime);
 std::optional<std::int64_t> FileSize(const std::string& path);
 
-std::string GetCurrentDir();  // without a trailing separator
+std::string GetCurrentDir(); // without a trailing separator
 // Full path of the running program's executable.
 std::string ExecutablePath();
 // The directory part of a path with its trailing separator ("" when none).

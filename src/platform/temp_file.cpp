@@ -3,19 +3,26 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "platform/files.h"
 
 namespace {
 
+constexpr const char* kPrefix = ".atv-";
+constexpr const char* kSuffix = ".tmp";
+constexpr std::size_t kHexDigits = 12;
+
 std::string uniqueName(const std::string& folder)
 {
     static std::mt19937_64 random{std::random_device{}()};
     char name[32];
-    std::snprintf(name, sizeof name, ".atv-%012llx.tmp", (unsigned long long)(random() & 0xFFFFFFFFFFFFull));
+    std::snprintf(name, sizeof name, "%s%0*llx%s", kPrefix, int(kHexDigits),
+                  (unsigned long long)(random() & 0xFFFFFFFFFFFFull), kSuffix);
     return folder + name;
 }
 
@@ -25,6 +32,18 @@ bool canNameLater()
 {
     static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
     return usable;
+}
+
+bool isTempName(const std::string& name)
+{
+    const std::string prefix = kPrefix;
+    const std::string suffix = kSuffix;
+    if (name.size() != prefix.size() + kHexDigits + suffix.size()) return false;
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < prefix.size() + kHexDigits; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
 }
 
 std::string procPath(int fd)
@@ -87,4 +106,19 @@ bool TTempFile::giveName()
         if (errno != EEXIST) return false;
     }
     return false;
+}
+
+int RemoveStaleTempFiles(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int removed = 0;
+    const fs::path root = NativePath(folder.empty() ? "." : folder);
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        if (!isTempName(it->path().filename().string())) continue;
+        std::error_code ignored;
+        if (it->is_regular_file(ignored) && fs::remove(it->path(), ignored)) ++removed;
+    }
+    return removed;
 }

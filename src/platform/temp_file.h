@@ -34,3 +34,8 @@ private:
     std::string path_; // the temporary name; empty while the file has none
     std::unique_ptr<TFileStream> stream_;
 };
+
+// A named temporary file outlives a program killed before Commit. Removes
+// every file named as this class names them from folder and the folders
+// under it (symbolic links are not followed); returns how many it removed.
+int RemoveStaleTempFiles(const std::string& folder);

@@ -31,13 +31,6 @@ enum TMsgDlgBtn : unsigned {
 // mrNone: the box was closed without choosing (window closed, end of input).
 enum class TModalResult { mrNone, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrYes, mrNo, mrNoToAll, mrYesToAll };
 
-// The program's exit status, set by the update run and returned by run().
-enum ExitStatus : int {
-    exitRelaunched = 0,       // the update ran to its end and the business program was started
-    exitError = 1,            // an error ended the run (shown in the error box)
-    exitServerUnreachable = 2 // neither password logged in to the update server
-};
-
 class Ui {
 public:
     virtual ~Ui();
@@ -86,11 +79,12 @@ public:
     // Ends the message loop once control returns to it.
     virtual void terminate() = 0;
 
+    // The program's exit status, set by its caller and returned by run().
     void setExitStatus(int status) { exitStatus_ = status; }
     int exitStatus() const { return exitStatus_; }
 
 private:
-    int exitStatus_ = exitRelaunched;
+    int exitStatus_ = 0;
 };
 
 // The message the default error box shows: a full stop is appended when the

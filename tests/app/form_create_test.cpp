@@ -26,7 +26,7 @@ protected:
     {
         std::ofstream(dir.path("Corvanta.ini"), std::ios::binary) << ini;
         TipoBanco.clear();
-        return std::make_unique<TFAtualizarVersao>(console.ui(), ReadUpdaterSettings());
+        return std::make_unique<TFAtualizarVersao>(console.ui(), ReadUpdaterSettings(), dir.path() + "/");
     }
 };
 

@@ -3,14 +3,42 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 
+namespace {
+
+constexpr int kPollMs = 20;
+
+[[noreturn]] void execInChild(const std::string& program, const std::string& folder,
+                              const std::vector<std::string>& args, const ProgramFaults& faults)
+{
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    if (faults.fileSizeLimit > 0) {
+        // Ignored, the signal no longer kills the writer: its write fails instead.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(faults.fileSizeLimit), rlim_t(faults.fileSizeLimit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+    }
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+}
+
+} // namespace
+
 ProgramRun RunProgram(const std::string& program, const std::string& folder, const std::string& input,
-                      int timeLimitSeconds, const std::vector<std::string>& args)
+                      int timeLimitSeconds, const std::vector<std::string>& args, const ProgramFaults& faults)
 {
     int out[2];
     int in[2];
@@ -20,15 +48,7 @@ ProgramRun RunProgram(const std::string& program, const std::string& folder, con
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(out[1], 2);
-        if (::chdir(folder.c_str()) != 0) ::_exit(126);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::unsetenv("QT_QPA_PLATFORM");
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        execInChild(program, folder, args, faults);
     }
     ::close(out[1]);
     ::close(in[0]);
@@ -39,14 +59,20 @@ ProgramRun RunProgram(const std::string& program, const std::string& folder, con
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
     char buffer[4096];
     for (;;) {
+        if (faults.killWhen && !run.killed && faults.killWhen()) {
+            run.killed = true;
+            ::kill(pid, SIGKILL);
+        }
         pollfd p{out[0], POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             run.timedOut = true;
             ::kill(pid, SIGKILL);
             break;
         }
-        if (::poll(&p, 1, int(std::min<long long>(left.count(), 1000))) <= 0) continue;
+        const int wait = faults.killWhen ? kPollMs : 1000;
+        if (::poll(&p, 1, int(std::min<long long>(left.count(), wait))) <= 0) continue;
         const ssize_t n = ::read(out[0], buffer, sizeof buffer);
         if (n <= 0) break;
         run.output.append(buffer, std::size_t(n));

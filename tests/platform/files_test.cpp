@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "platform/temp_file.h"
 #include "scratch_dir.h"
 
 TEST(Files, RenameRefusesAnExistingTargetAndDeleteOnlyTakesFiles)
@@ -28,8 +29,11 @@ TEST(Files, RenameRefusesAnExistingTargetAndDeleteOnlyTakesFiles)
 TEST(Files, NamesAreWin1252InsideAndUtf8OnDisk)
 {
     ScratchDir dir;
-    std::ofstream(dir.path("Sa\xC3\xAD" "da.txt")) << "x";
-    EXPECT_TRUE(FileExists(dir.path() + "\\Sa\xED" "da.txt"));
+    std::ofstream(dir.path("Sa\xC3\xAD"
+                           "da.txt"))
+        << "x";
+    EXPECT_TRUE(FileExists(dir.path() + "\\Sa\xED"
+                                        "da.txt"));
 }
 
 TEST(Files, ReadOnlyIsAFileWithoutWriteBits)
@@ -58,7 +62,7 @@ TEST(Files, DosTimeIsSetAndReadAsLocalTime)
     const std::uint32_t stamp = ((2016 - 1980) << 25) | (2 << 21) | (1 << 16) | (13 << 11) | (45 << 5) | 15;
     ASSERT_TRUE(FileSetDosDateTime(f, stamp));
     EXPECT_EQ(FileGetDosDateTime(f), stamp);
-    EXPECT_FALSE(FileSetDosDateTime(f, 0));  // month 0 is no date
+    EXPECT_FALSE(FileSetDosDateTime(f, 0)); // month 0 is no date
 }
 
 TEST(Files, ForceDirectoriesMakesEveryLevel)
@@ -70,6 +74,77 @@ TEST(Files, ForceDirectoriesMakesEveryLevel)
     EXPECT_FALSE(ForceDirectories(dir.path("file/sub")));
     EXPECT_EQ(ExtractFilePath("C:\\x\\y.exe"), "C:\\x\\");
     EXPECT_EQ(ExtractFileName("/a/b.exe"), "b.exe");
+}
+
+// The program's folder behaves as the packages' own platform: one file,
+// whatever the case its name is written in.
+TEST(Files, NamesMatchWithoutRegardToLetterCase)
+{
+    ScratchDir dir;
+    const std::string d = dir.path() + "/";
+    std::ofstream(d + "VESTRA.EXE") << "new";
+    std::ofstream(d + "Vestra.bkp") << "old";
+    ::mkdir((d + "dados").c_str(), 0777);
+
+    EXPECT_EQ(FindFileNoCase(d, "Vestra.exe"), d + "VESTRA.EXE");
+    EXPECT_TRUE(FileExistsNoCase(d + "vestra.exe"));
+    EXPECT_FALSE(FileExistsNoCase(d + "DADOS")); // a directory is no file
+    EXPECT_FALSE(FileExistsNoCase(d + "Vestra.ex"));
+
+    EXPECT_FALSE(RenameFileNoCase(d + "VESTRA.BKP", d + "vestra.exe")); // another file has that name
+    EXPECT_TRUE(RenameFileNoCase(d + "vestra.exe", d + "Vestra.exe"));  // a change of case alone
+    EXPECT_TRUE(FileExists(d + "Vestra.exe"));
+    EXPECT_FALSE(FileExists(d + "VESTRA.EXE"));
+
+    std::ofstream(d + "VESTRA.EXE") << "newer";
+    EXPECT_EQ(FindFileNoCase(d, "Vestra.exe"), d + "Vestra.exe"); // the exact name first
+    EXPECT_EQ(FilesNamedNoCase(d, "Vestra.exe").size(), 2u);
+
+    EXPECT_TRUE(DeleteFileNoCase(d + "VESTRA.bkp"));
+    EXPECT_FALSE(FileExists(d + "Vestra.bkp"));
+    EXPECT_FALSE(DeleteFileNoCase(d + "VESTRA.bkp"));
+}
+
+TEST(Files, ReplaceTakesAnExistingTargetsPlaceAndMakeExecutableAddsTheOwnersRight)
+{
+    ScratchDir dir;
+    const std::string a = dir.path("a"), b = dir.path("b");
+    std::ofstream(a) << "new";
+    std::ofstream(b) << "old";
+    ::chmod(a.c_str(), 0644);
+    EXPECT_TRUE(ReplaceFile(a, b));
+    EXPECT_EQ(ReadFileText(b), "new");
+    EXPECT_FALSE(FileExists(a));
+    EXPECT_TRUE(MakeExecutable(b));
+    struct stat st {};
+    ASSERT_EQ(::stat(b.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0744u);
+    EXPECT_TRUE(AppendFileText(b, " and more"));
+    EXPECT_EQ(ReadFileText(b), "new and more");
+    EXPECT_EQ(ReadFileText(dir.path("none")), std::nullopt);
+}
+
+// What an extraction killed before its commit leaves behind, and nothing else.
+TEST(TempFile, StaleTemporaryFilesAreRemovedInEveryFolder)
+{
+    ScratchDir dir;
+    ::mkdir(dir.path("sub").c_str(), 0777);
+    const std::string stale[] = {dir.path(".atv-0123456789ab.tmp"), dir.path("sub/.atv-abcdef012345.tmp")};
+    const std::string kept[] = {dir.path(".atv-0123456789a.tmp"), dir.path(".atv-0123456789abc.tmp"),
+                                dir.path(".atv-0123456789xy.tmp"), dir.path("atv-0123456789ab.tmp"),
+                                dir.path(".atv-0123456789ab.tmp.zip")};
+    for (const auto& f : stale)
+        std::ofstream(f) << "x";
+    for (const auto& f : kept)
+        std::ofstream(f) << "x";
+    {
+        TTempFile interrupted(dir.path("sub/target"), true); // named as a killed extraction leaves it
+        EXPECT_EQ(RemoveStaleTempFiles(dir.path()), 3);
+    }
+    for (const auto& f : stale)
+        EXPECT_FALSE(FileExists(f)) << f;
+    for (const auto& f : kept)
+        EXPECT_TRUE(FileExists(f)) << f;
 }
 
 TEST(Process, StartsADetachedProgramThatOutlivesUsAndReportsAMissingOne)

@@ -67,6 +67,7 @@ TEST(ConsoleUi, ShowsTitleOnceAndOneProgressLinePerWholePercent)
 
 TEST(ConsoleUi, TimersFireFromTheLoopAndAnIdleLoopEndsWithTheExitStatus)
 {
+    constexpr int kStatus = 1;
     ScriptedConsole console("");
     ConsoleUi& ui = console.ui();
     int fired = 0;
@@ -74,9 +75,9 @@ TEST(ConsoleUi, TimersFireFromTheLoopAndAnIdleLoopEndsWithTheExitStatus)
     id = ui.setTimer(10, [&] {
         ++fired;
         ui.killTimer(id);
-        ui.setExitStatus(exitError);
+        ui.setExitStatus(kStatus);
     });
-    EXPECT_EQ(ui.run(), exitError);  // not a terminal: an idle window closes at once
+    EXPECT_EQ(ui.run(), kStatus);  // not a terminal: an idle window closes at once
     EXPECT_EQ(fired, 1);
 }
 
