@@ -5,10 +5,12 @@
 #include "app/settings.h"
 #include "db/engine/database.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "ui/qt/make_ui.h"
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     const UpdaterSettings settings = ReadUpdaterSettings();
     Session().AddPassword(settings.SenhaTabelas);
     const auto ui = MakeUi(argc, argv);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/file_stream.h"
+
 namespace {
 
 bool inRange(int number, int low, int high)
@@ -198,7 +200,7 @@ void TFtpClient::downloadSteps(const std::string& remoteFile, const std::string&
     openDataConnection();
     const int announced = requestFile(remoteFile);
     if (OnTransactionStart) OnTransactionStart(*this);
-    if (!Canceled() && !TimedOut()) DataSocket->CaptureFile(localFile.empty() ? remoteFile : localFile);
+    if (!Canceled() && !TimedOut()) captureFile(localFile.empty() ? remoteFile : localFile);
     if (OnTransactionStop) OnTransactionStop(*this);
     DataSocket->CloseSocket();
     setBytesTotal(DataSocket->BytesRecvd());
@@ -246,6 +248,25 @@ int TFtpClient::requestFile(const std::string& remoteFile)
     if (!Passive) DataSocket->UseAcceptedSocket(DataSocket->Accept());
     setBytesTotal(SizeFromReply(preliminary.last));
     return BytesTotal();
+}
+
+// A local file that cannot be created or written (a full disk, a size
+// limit) ends the transfer from this side. The server still sends its
+// completion ("426", or "226" when all was sent) on the control connection:
+// it is read here, within the idle limit, so the next command (the log-out
+// of the failure handler) does not take it for its own reply.
+void TFtpClient::captureFile(const std::string& localFile)
+{
+    try {
+        DataSocket->CaptureFile(localFile);
+    } catch (const EStreamError&) {
+        DataSocket->CloseSocket();
+        try {
+            ReadReply();
+        } catch (const Exception&) {
+        }
+        throw;
+    }
 }
 
 // The file is whole only when the server says so and every announced byte

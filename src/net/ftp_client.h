@@ -97,6 +97,7 @@ private:
     void openDataSocket();
     void openDataConnection();
     int requestFile(const std::string& remoteFile);
+    void captureFile(const std::string& localFile);
     void checkCompletion(int announced);
     void endDownload();
 

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,11 @@ unsigned WinExec(const std::string& commandLine, unsigned /*showMode*/)
         ::close(report[0]);
         ::setsid();
         if (::fork() != 0) ::_exit(0);  // the grandchild is adopted by init
+        // The started program gets the signal's default back (an ignored
+        // signal stays ignored across exec).
+#ifdef SIGXFSZ
+        ::signal(SIGXFSZ, SIG_DFL);
+#endif
         ::execv(argv[0], argv.data());
         const char failed = 1;
         (void)!::write(report[1], &failed, 1);
@@ -60,4 +66,11 @@ unsigned WinExec(const std::string& commandLine, unsigned /*showMode*/)
     const ssize_t n = ::read(report[0], &failed, 1);
     ::close(report[0]);
     return n == 1 ? kFileNotFound : kStarted;
+}
+
+void IgnoreFileSizeSignal()
+{
+#ifdef SIGXFSZ
+    ::signal(SIGXFSZ, SIG_IGN);
+#endif
 }

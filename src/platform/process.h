@@ -10,3 +10,8 @@
 // in for; it has no effect here. Returns a value above 31 on success, as that
 // call does, and 2 when the program could not be started.
 unsigned WinExec(const std::string& commandLine, unsigned showMode);
+
+// A write past the process's file-size limit then fails as on a full disk
+// (and is reported so) instead of ending the process. Called first thing by
+// each program; nothing to do where that limit raises no signal.
+void IgnoreFileSizeSignal();

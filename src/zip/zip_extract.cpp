@@ -122,7 +122,16 @@ void TZipBaseArchiver::extractEntry(TDirItem& item, std::string name, const std:
     if (item.IsDirectory()) return;
 
     std::string target = root + name;
-    const int existing = FileGetAttr(target);
+    int existing = FileGetAttr(target);
+    // The packages are made where letter case does not tell names apart: an
+    // entry over a file named in another case replaces that file, under its
+    // own name. Looked for only when the exact name is not there.
+    if (existing < 0) {
+        if (const auto other = FindFileNoCase(ExtractFilePath(target), ExtractFileName(target))) {
+            target = *other;
+            existing = FileGetAttr(target);
+        }
+    }
     // A directory in the target's place could never be replaced: fail before any data is read.
     if (existing >= 0 && (existing & faDirectory))
         throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});

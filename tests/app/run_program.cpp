@@ -22,8 +22,9 @@ constexpr int kPollMs = 20;
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
     if (faults.fileSizeLimit > 0) {
-        // Ignored, the signal no longer kills the writer: its write fails instead.
-        ::signal(SIGXFSZ, SIG_IGN);
+        // The signal keeps its default: the program itself must keep it from
+        // ending the run.
+        ::signal(SIGXFSZ, SIG_DFL);
         const rlimit limit{rlim_t(faults.fileSizeLimit), rlim_t(faults.fileSizeLimit)};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
     }

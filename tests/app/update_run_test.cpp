@@ -476,22 +476,19 @@ TEST_F(UpdateRunTest, AFailedPackageIsNeverExtracted)
         }
         fs::copy_file(original, package("Vestra.zip"), fs::copy_options::overwrite_existing);
 
-        // A transfer the updater gave up on its side ends with the server's
-        // 426 on the control connection; when that reply is there before the
-        // failure handler logs out, the log-out fails and that error ends
-        // the run. Either way the status tells of the failure, the disk is
-        // not left full and the old program is in place.
-        if (diskFull)
-            EXPECT_TRUE(run.status == 3 || run.status == 1) << run.output;
-        else
-            EXPECT_EQ(run.status, 3) << run.output;
+        // A transfer the updater gave up on its side (the disk full) still
+        // ends with the server's completion reply, which the log-out of the
+        // failure handler must not take for its own: the run goes on to its
+        // end, the disk is not left full and the old program is started.
+        EXPECT_EQ(run.status, 3) << run.output;
         EXPECT_NE(run.output.find("Information: Problemas ao descarregar arquivo \"Vestra.zip\"\n"),
                   std::string::npos)
             << run.output;
         EXPECT_EQ(run.output.find("Abort"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("426"), std::string::npos) << "no reply text shown\n" << run.output;
         EXPECT_FALSE(fs::exists(shop / "Vestra.zip"));
         expectProgram("echo old");
-        if (run.status == 3) expectStartedOnce("old");
+        expectStartedOnce("old");
         EXPECT_NE(runLog().find("package Vestra.zip: failed, "), std::string::npos);
         fs::remove(shop / "Vestra.started");
     }

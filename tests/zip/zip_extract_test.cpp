@@ -276,6 +276,17 @@ TEST_F(ZipTest, ReadOnlyTargetIsReplacedUnlessReplaceReadOnlyIsOff)
     }
 }
 
+TEST_F(ZipTest, AnEntryOverAFileNamedInAnotherCaseReplacesItUnderItsName)
+{
+    RunPython(scratch.path(), "zipfile.ZipFile('p.zip', 'w').writestr('LEIA-ME.TXT', b'new')\n");
+    const std::string out = path("out");
+    RunCommand("mkdir -p '" + out + "'");
+    WriteFile(out + "/Leia-me.txt", "old");
+    extractAll(path("p.zip"), out);
+    const std::map<std::string, std::string> expected{{"Leia-me.txt", "new"}};
+    EXPECT_EQ(ReadTree(out), expected);
+}
+
 TEST_F(ZipTest, OverwriteModes)
 {
     // The entries are stamped 2020; the existing files 2010 or 2030.

@@ -21,13 +21,13 @@ std::set<std::string> namesIn(const std::string& dir)
 }
 
 // Runs "atv unzip ARCHIVE DIR" in folder with the boxes closed (no input);
-// limitKb, when set, is the file size limit of the process (with SIGXFSZ
-// ignored, a write past it fails as on a full disk). Returns the exit
+// limitKb, when set, is the file size limit of the process (atv ignores
+// SIGXFSZ itself, so a write past it fails as on a full disk). Returns the exit
 // status; what the console showed goes to folder/shown.txt.
 int atvUnzip(const std::string& folder, const std::string& archive, const std::string& dir, int limitKb = 0)
 {
     const std::string atv = std::string(ATV_BINARY_DIR) + "/tools/atv/atv";
-    const std::string limit = limitKb > 0 ? "trap '' XFSZ; ulimit -f " + std::to_string(limitKb) + "; " : "";
+    const std::string limit = limitKb > 0 ? "trap - XFSZ; ulimit -f " + std::to_string(limitKb) + "; " : "";
     RunCommand("cd '" + folder + "' && (" + limit + "'" + atv + "' unzip '" + archive + "' '" + dir +
                "' </dev/null >shown.txt 2>&1; echo $? >status.txt)");
     return std::stoi(ReadFile(folder + "/status.txt"));

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "command.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ AtvCommandRegistration::AtvCommandRegistration(AtvCommand command)
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     if (argc < 2) return usage();
     const auto it = commands().find(argv[1]);
     if (it == commands().end()) return usage();
