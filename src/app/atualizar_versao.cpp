@@ -8,13 +8,8 @@
 #include "zip/stored_properties.h"
 
 TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings, const std::string& programDir)
-    : FTPVestra([&ui] { ui.processMessages(); }),
-      ZipArchiver(std::make_unique<TZipUiQuestions>(ui)),
-      GVestra(ui.gauge()),
-      ui_(ui),
-      settings_(settings),
-      programDir_(programDir),
-      log_(programDir_)
+    : FTPVestra([&ui] { ui.processMessages(); }), ZipArchiver(std::make_unique<TZipUiQuestions>(ui)),
+      GVestra(ui.gauge()), ui_(ui), settings_(settings), programDir_(programDir), log_(programDir_)
 {
     ui_.createWindow(kCaption, kTitle);
     FTPVestra.Host = settings_.Servidor;
@@ -31,7 +26,8 @@ TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings, co
     FTPVestra.ParseList = false;
     FTPVestra.OnPacketRecvd = [this](TSocketTransport& sender) { FTPVestraPacketRecvd(sender); };
     SetWindowStoredProperties(ZipArchiver);
-    Database1.Params = {std::string("PATH=") + kDesignTimePath, "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"};
+    // Kept only when the settings cannot be applied (an undecodable stored password).
+    Database1.Params = {std::string("PATH=") + kDefaultCaminho, "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"};
     Timer1.OnTimer = [this] { Timer1Timer(); };
     std::string creationError;
     try {

@@ -21,10 +21,6 @@ class TFAtualizarVersao {
 public:
     static constexpr const char* kCaption = "Atualizar vers\xE3o v 2.7";
     static constexpr const char* kTitle = "Atualizando vers\xE3o";
-    // The PATH of the connection's stored parameters, used only when the
-    // settings could not be applied (an undecodable stored password).
-    static constexpr const char* kDesignTimePath = "C:\\Sistemas\\Dados";
-
     // Creates the window and its components, then runs FormCreate; an error
     // there is shown in the default error box and creation goes on.
     // programDir (with its trailing separator) is where the packages land

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kStoredUserID = "etlsvkvj3";
 constexpr const char* kConnectionFailed =
     "Falha na conex\xE3o, verifique a conex\xE3o com a Internet e tente novamente.";
 // The stored user's packages, and those of every user that are the same for all.
@@ -197,7 +196,7 @@ bool TFAtualizarVersao::PackageWanted(const TPackage& package)
 // is removed at once: a partial package must never be extracted.
 void TFAtualizarVersao::DownloadPackage(const TPackage& package)
 {
-    const bool fromPagina = package.folder == TPackage::TFolder::own && FTPVestra.UserID != kStoredUserID;
+    const bool fromPagina = package.folder == TPackage::TFolder::own && FTPVestra.UserID != kDefaultUsuario;
     const std::string remote = (fromPagina ? kPaginaFolder : kWebFolder) + package.name;
     const std::string local = programDir_ + package.name;
     const std::uint32_t started = GetTickCount();

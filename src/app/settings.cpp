@@ -42,7 +42,7 @@ UpdaterSettings ReadUpdaterSettings()
     UpdaterSettings s;
     s.Servidor = readAtualizador("Servidor", "localhost");
     s.Porta = numberOrDefault(readAtualizador("Porta", "21"), 1, 65535, 21);
-    s.Usuario = readAtualizador("Usuario", "etlsvkvj3");
+    s.Usuario = readAtualizador("Usuario", kDefaultUsuario);
     s.Senha = readSecret("Senha", "HarborLanternX#5316");
     s.SenhaAlternativa = readSecret("SenhaAlternativa", "quartz57");
     s.SenhaInterbase = readSecret("SenhaInterbase", "tidewheel");

@@ -10,6 +10,11 @@
 inline constexpr const char* kSettingsFile = ".\\Corvanta.ini";
 inline constexpr const char* kSectionBDados = "BDados";
 inline constexpr const char* kSectionAtualizador = "Atualizador";
+// The data folder of a standard installation: "BDados" "Caminho" when unset.
+inline constexpr const char* kDefaultCaminho = "C:\\Sistemas\\Dados";
+// The account the updater carried built in ("Atualizador" "Usuario" when
+// unset); on the server its own packages are the ones shared by every user.
+inline constexpr const char* kDefaultUsuario = "etlsvkvj3";
 
 // A value of the section "BDados".
 std::string ReadBDados(const std::string& key, const std::string& defaultValue);

@@ -19,11 +19,12 @@ std::vector<std::string> splitWords(const std::string& commandLine)
 {
     std::vector<std::string> words;
     std::istringstream in(commandLine);
-    for (std::string w; in >> w;) words.push_back(NativePath(w));
+    for (std::string w; in >> w;)
+        words.push_back(NativePath(w));
     return words;
 }
 
-}  // namespace
+} // namespace
 
 unsigned WinExec(const std::string& commandLine, unsigned /*showMode*/)
 {
@@ -31,7 +32,8 @@ unsigned WinExec(const std::string& commandLine, unsigned /*showMode*/)
     if (words.empty()) return kFileNotFound;
     if (words[0].find('/') == std::string::npos) words[0] = "./" + words[0];
     std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
+    for (auto& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
 
     // The grandchild reports a failed exec through a close-on-exec pipe: an
@@ -48,9 +50,9 @@ unsigned WinExec(const std::string& commandLine, unsigned /*showMode*/)
     if (child == 0) {
         ::close(report[0]);
         ::setsid();
-        if (::fork() != 0) ::_exit(0);  // the grandchild is adopted by init
-        // The started program gets the signal's default back (an ignored
-        // signal stays ignored across exec).
+        if (::fork() != 0) ::_exit(0); // the grandchild is adopted by init
+                                       // The started program gets the signal's default back (an ignored
+                                       // signal stays ignored across exec).
 #ifdef SIGXFSZ
         ::signal(SIGXFSZ, SIG_DFL);
 #endif

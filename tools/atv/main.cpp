@@ -22,7 +22,7 @@ int usage()
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 AtvCommandRegistration::AtvCommandRegistration(AtvCommand command)
 {

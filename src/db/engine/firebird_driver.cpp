@@ -7,17 +7,6 @@
 
 namespace {
 
-// SOCI splits the connection text at blanks; a value with blanks or quotes
-// goes in single quotes.
-std::string connectionValue(const std::string& value)
-{
-    if (value.find_first_of(" '\"") == std::string::npos && !value.empty()) return value;
-    std::string quoted = "'";
-    for (const char c : value)
-        quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // Firebird's statements take single-quoted literals.
 std::string literal(const std::string& value)
 {
@@ -25,6 +14,14 @@ std::string literal(const std::string& value)
     for (const char c : value)
         quoted += c == '\'' ? std::string("''") : std::string(1, c);
     return quoted + "'";
+}
+
+// SOCI splits the connection text at blanks; a value with blanks or quotes
+// goes in single quotes, doubled inside as in a literal.
+std::string connectionValue(const std::string& value)
+{
+    if (value.find_first_of(" '\"") == std::string::npos && !value.empty()) return value;
+    return literal(value);
 }
 
 std::string statusMessage(const ISC_STATUS* status)
