@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "net/ftp_client.h"
+#include "platform/file_stream.h"
 #include "platform/files.h"
 #include "scratch_dir.h"
 #include "scripted_peer.h"
@@ -278,6 +279,31 @@ TEST_F(FtpDialogue, FailedCompletionReplyRaisesAndKeepsThePartialFile)
     EXPECT_TRUE(ftp.Connected());
     ftp.Disconnect();
     EXPECT_EQ(peer.finish(), "");
+}
+
+// A local file that cannot be written ends the transfer from this side.
+// The server then sends its completion; read with the failure, it is not
+// taken for the reply of the log-out that follows.
+TEST_F(FtpDialogue, UnwritableLocalFileFailsTheDownloadAndKeepsTheRepliesInStep)
+{
+    ScriptedPeer peer([](Session& s) {
+        s.logIn();
+        PeerSocket listener = s.passive();
+        s.command();
+        s.send("150 Opening BINARY mode data connection for a.zip (734 bytes).\r\n");
+        PeerSocket data = listener.accept();
+        data.readAll(); // until the client gives the transfer up
+        s.send("426 Connection closed; transfer aborted.\r\n");
+        s.reply("221 Bye\r\n");
+    });
+    use(peer);
+    ftp.Connect();
+    EXPECT_THROW(ftp.Download("/Web/Download/a.zip", dir.path("missing/a.zip")), EFCreateError);
+    EXPECT_NO_THROW(ftp.Disconnect());
+    EXPECT_FALSE(ftp.Connected());
+    EXPECT_EQ(peer.finish(), "");
+    EXPECT_EQ(peer.commands(),
+              "USER bob\r\nPASS s3cret-word\r\nTYPE I\r\nPASV\r\nRETR /Web/Download/a.zip\r\nQUIT\r\n");
 }
 
 TEST_F(FtpDialogue, ActiveModeSendsPortAndAcceptsTheServersConnection)
