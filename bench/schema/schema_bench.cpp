@@ -87,7 +87,7 @@ void Connect(TDatabase& database, const std::string& tipo, const std::string& di
 double TimedLoop(TDatabase& database, Ui& ui)
 {
     const auto start = std::chrono::steady_clock::now();
-    PercorrerCatalogo(database, ui.gauge(), ui);
+    PercorrerCatalogo(database, ui.gauge(), ui, TipoBancoDe(TipoBanco));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -105,7 +105,8 @@ int Run(const std::string& tipo, int scale, const std::string& dir)
     // A second run takes a fraction of a second: one sample is mostly noise
     // on a shared machine, so it is the median of five.
     std::vector<double> seconds;
-    for (int i = 0; i < 5; ++i) seconds.push_back(TimedLoop(database, ui));
+    for (int i = 0; i < 5; ++i)
+        seconds.push_back(TimedLoop(database, ui));
     std::sort(seconds.begin(), seconds.end());
     const double second = seconds[seconds.size() / 2];
     std::printf("first=%.4f second=%.4f\n", first, second);

@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "db/engine/database.h"
 #include "db/schema/import_tables.h"
+#include "db/schema/tipo_banco.h"
 #include "net/ftp_client.h"
 #include "ui/timer.h"
 #include "ui/ui.h"
@@ -63,4 +64,5 @@ private:
 
     Ui& ui_;
     const UpdaterSettings settings_;
+    TTipoBanco tipoBanco_ = TTipoBanco::Standard; // parsed from TipoBanco when the window is created
 };

@@ -7,12 +7,13 @@
 void TFAtualizarVersao::FormCreate()
 {
     TipoBanco = ReadBDados("Tipo", "Standard");
+    tipoBanco_ = TipoBancoDe(TipoBanco);
     const std::string caminho = ReadBDados("Caminho", "C:\\Sistemas\\Dados");
     const std::string senhaBD = ReadBDados("SenhaBD", "N\xE3o");
     const std::string usuarioBD = ReadBDados("UsuarioBD", "sa");
     const std::string senhaCriptografada = ReadBDados("SenhaCriptografada", "Vazio");
     const std::string senha = senhaCriptografada != "Vazio" ? DescriptografarSenha(senhaCriptografada) : "";
-    ReadBDados("NomeAlias", "Vazio");  // read, as the application does, but not used
+    ReadBDados("NomeAlias", "Vazio"); // read, as the application does, but not used
 
     Database1.setConnected(false);
     Database1.Params.clear();

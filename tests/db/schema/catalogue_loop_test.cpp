@@ -24,7 +24,7 @@ std::size_t Count(const std::string& text, const std::string& part)
 
 class CatalogueLoop : public ::testing::TestWithParam<const char*> {
 protected:
-    void run() { PercorrerCatalogo(db.database(), console.ui().gauge(), console.ui()); }
+    void run() { PercorrerCatalogo(db.database(), console.ui().gauge(), console.ui(), db.tipo()); }
 
     SchemaTestDb db{GetParam()};
     ConsoleCapture console;
@@ -160,12 +160,13 @@ TEST_P(CatalogueLoop, MissingCatalogueEndsTheLoop)
     EXPECT_TRUE(db.tables().empty());
 }
 
-// A CREATE TABLE the database refuses is reported once; the column
-// synchronisation then cannot open the table, and that ends the loop.
+// A CREATE TABLE the database refuses (a second key) is reported once; the
+// column synchronisation then cannot open the table, and that ends the loop.
 TEST_P(CatalogueLoop, RefusedCreateIsReportedThenTheProbeEndsTheLoop)
 {
-    db.writeCatalogue(
-        {{"Aaa", "Id", "Nonsense((("}, {"Aaa", "Nome", "Varchar(10)"}, {"Zzz", "Id", "Integer NOT NULL"}});
+    db.writeCatalogue({{"Aaa", "Id", "Integer PRIMARY KEY"},
+                       {"Aaa", "Nome", "Varchar(10)"},
+                       {"Zzz", "Id", "Integer NOT NULL"}});
     EXPECT_THROW(run(), EDatabaseError);
     EXPECT_EQ(Count(console.output(), "Problemas ao criar tabela Aaa"), 1u) << console.output();
     EXPECT_TRUE(db.tables().empty());
@@ -182,9 +183,10 @@ TEST_P(CatalogueLoop, ColumnListedTwiceEndsTheLoopKeepingWhatWasAdded)
     EXPECT_EQ(db.columns("Aaa"), (Columns{"ID", "NOME"}));
 }
 
-// Catalogue names reach DDL: one that is not a plain name stops the check
-// before any statement carries it, and the message names the row.
-TEST_P(CatalogueLoop, NameThatIsNotPlainNeverReachesAStatement)
+// Catalogue names and types reach DDL: one that is not a plain name or a
+// type stops the check before any statement carries it, and the message
+// names the row.
+TEST_P(CatalogueLoop, NameOrTypeThatIsNotPlainNeverReachesAStatement)
 {
     db.exec("CREATE TABLE Vendas (Chave Varchar(6) NOT NULL, PRIMARY KEY(Chave))");
     const struct {
@@ -197,6 +199,9 @@ TEST_P(CatalogueLoop, NameThatIsNotPlainNeverReachesAStatement)
          "Campo = 'Id Integer NOT NULL, Outro'"},
         {{{"Vendas", "Chave", "Varchar(6)"}, {"Vendas", "Nome Varchar(9), Mais", "Varchar(9)"}},
          "Campo = 'Nome Varchar(9), Mais'"},
+        {{{"Outra", "Id", "Varchar(10); DROP TABLE Vendas"}}, "Tipo = 'Varchar(10); DROP TABLE Vendas'"},
+        {{{"Vendas", "Chave", "Varchar(6)"}, {"Vendas", "Mais", "Int DROP TABLE Vendas"}},
+         "Tipo = 'Int DROP TABLE Vendas'"},
         {{{"Novo", "Id", "Integer NOT NULL"}, {"Novo", "Pre\xE7o", "Float"}}, "Campo = 'Pre\xE7o'"},
     };
     for (const auto& c : cases) {

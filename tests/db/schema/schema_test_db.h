@@ -12,6 +12,7 @@
 
 #include "current_dir.h"
 #include "db/engine/database.h"
+#include "db/schema/tipo_banco.h"
 #include "scratch_dir.h"
 
 struct CatalogueRow {
@@ -30,6 +31,7 @@ public:
     ~SchemaTestDb();
 
     TDatabase& database() { return *database_; }
+    TTipoBanco tipo() const { return TipoBancoDe(tipoBanco_); }
     std::string folder() const { return scratch_.path(); }
 
     void writeCatalogue(const std::vector<CatalogueRow>& rows)
