@@ -33,6 +33,9 @@ public:
     TDatabase& database() { return *database_; }
     TTipoBanco tipo() const { return TipoBancoDe(tipoBanco_); }
     std::string folder() const { return scratch_.path(); }
+    // Where another process finds this database: the folder of the SQLite
+    // file, or the Firebird server name.
+    std::string location() const { return serverName_.empty() ? folder() : serverName_; }
 
     void writeCatalogue(const std::vector<CatalogueRow>& rows)
     {
@@ -54,6 +57,7 @@ private:
 
     ScratchDir scratch_;
     std::string tipoBanco_;
+    std::string serverName_;
     std::unique_ptr<TDatabase> database_;
     std::unique_ptr<CurrentDir> inFolder_;
 };
