@@ -108,10 +108,10 @@ bool TakeDefaultValue(Reader& reader)
 
 bool TakeModifier(Reader& reader, ColumnConditions& conditions)
 {
-    if (reader.Take(Kind::Word, "NOT")) return conditions.notNull = reader.Take(Kind::Word, "NULL");
+    if (reader.Take(Kind::Word, "NOT")) return reader.Take(Kind::Word, "NULL");
     if (reader.Take(Kind::Word, "NULL")) return true;
     if (reader.Take(Kind::Word, "PRIMARY")) return conditions.primaryKey = reader.Take(Kind::Word, "KEY");
-    if (reader.Take(Kind::Word, "DEFAULT")) return conditions.hasDefault = TakeDefaultValue(reader);
+    if (reader.Take(Kind::Word, "DEFAULT")) return TakeDefaultValue(reader);
     return false;
 }
 

@@ -14,9 +14,7 @@ bool IsColumnType(const std::string& tipo);
 
 // What a type declares beside the type itself; nullopt when it is no type.
 struct ColumnConditions {
-    bool notNull = false;
     bool primaryKey = false;
-    bool hasDefault = false;
 };
 std::optional<ColumnConditions> ColumnTypeConditions(const std::string& tipo);
 

@@ -24,15 +24,14 @@ Lines GeneratedStatement(const std::string& tabela, const CatalogueColumn& key, 
             key.Campo + " " + MappedTipo(key.Tipo, tipoBanco) + ", PRIMARY KEY(" + key.Campo + "))"};
 }
 
-// A later column as SQLite's ADD would take it: a sound name and type, not
-// a key, not NOT NULL without a default, not listed before.
+// A later column as SQLite's ADD would take it into the new, empty table: a
+// sound name and type, not a key, not listed before.
 bool AddableLater(const CatalogueColumns& columns, std::size_t at)
 {
     const CatalogueColumn& column = columns[at];
     if (!IsPlainIdentifier(column.Campo)) return false;
     const auto conditions = ColumnTypeConditions(column.Tipo);
-    if (!conditions || conditions->primaryKey || (conditions->notNull && !conditions->hasDefault))
-        return false;
+    if (!conditions || conditions->primaryKey) return false;
     return std::none_of(columns.begin(), columns.begin() + at, [&](const CatalogueColumn& earlier) {
         return SameName(earlier.Campo, column.Campo);
     });

@@ -6,8 +6,8 @@
 // makes it): SQLite reads its whole schema again for every added column, so
 // a table made by additions costs time that grows with the database. The
 // table is the one the additions would make; where SQLite would refuse an
-// addition (a key or a NOT NULL without default on a later column, a column
-// listed twice, a name or type the catalogue must not pass), or the whole
+// addition (a key on a later column, a column listed twice, a name or type
+// the catalogue must not pass), or the whole
 // statement fails, the one-column statement is used, so the additions that
 // follow fail where they always did.
 #pragma once

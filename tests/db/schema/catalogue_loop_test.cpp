@@ -160,16 +160,18 @@ TEST_P(CatalogueLoop, MissingCatalogueEndsTheLoop)
     EXPECT_TRUE(db.tables().empty());
 }
 
-// A CREATE TABLE the database refuses (a second key) is reported once; the
-// column synchronisation then cannot open the table, and that ends the loop.
+// A CREATE TABLE the database refuses (a second key) is reported once and
+// undoes only itself; the column synchronisation then cannot open the table,
+// and that ends the loop with the table created before it kept.
 TEST_P(CatalogueLoop, RefusedCreateIsReportedThenTheProbeEndsTheLoop)
 {
-    db.writeCatalogue({{"Aaa", "Id", "Integer PRIMARY KEY"},
+    db.writeCatalogue({{"Aa0", "Id", "Integer NOT NULL"},
+                       {"Aaa", "Id", "Integer PRIMARY KEY"},
                        {"Aaa", "Nome", "Varchar(10)"},
                        {"Zzz", "Id", "Integer NOT NULL"}});
     EXPECT_THROW(run(), EDatabaseError);
     EXPECT_EQ(Count(console.output(), "Problemas ao criar tabela Aaa"), 1u) << console.output();
-    EXPECT_TRUE(db.tables().empty());
+    EXPECT_EQ(db.tables(), (Columns{"AA0"}));
 }
 
 TEST_P(CatalogueLoop, ColumnListedTwiceEndsTheLoopKeepingWhatWasAdded)
@@ -219,6 +221,34 @@ TEST_P(CatalogueLoop, NameOrTypeThatIsNotPlainNeverReachesAStatement)
     // second row stopped the check; nothing of the bad rows reached it.
     EXPECT_EQ(db.tables(), (Columns{"NOVO", "VENDAS"}));
     EXPECT_EQ(db.columns("Novo"), (Columns{"ID"}));
+}
+
+// On the local database a new table is made by one statement with all its
+// catalogue columns, the table the one-column statement and the additions
+// would make; where an addition would be refused (a key on a later column),
+// the one-column statement is used and that addition ends the loop as it
+// always did.
+TEST(CatalogueLoopLocal, NewTableWholeUnlessAnAdditionWouldBeRefused)
+{
+    SchemaTestDb db{"Standard"};
+    ConsoleCapture console;
+    const auto run = [&] { PercorrerCatalogo(db.database(), console.ui().gauge(), console.ui(), db.tipo()); };
+    db.writeCatalogue({{"Nova", "Id", "Integer NOT NULL"},
+                       {"Nova", "Nome", "Varchar(10)"},
+                       {"Nova", "Ativo", "Varchar(1) DEFAULT 'T' NOT NULL"}});
+    run();
+    EXPECT_EQ(
+        db.storedSql("Nova"),
+        "CREATE TABLE Nova (\r\nId Integer NOT NULL, Nome Varchar(10), Ativo Varchar(1) DEFAULT 'T' NOT "
+        "NULL, PRIMARY KEY(Id))");
+    EXPECT_EQ(db.columns("Nova"), (Columns{"ID", "NOME", "ATIVO"}));
+
+    db.writeCatalogue({{"Outra", "Id", "Integer NOT NULL"},
+                       {"Outra", "Nome", "Varchar(10)"},
+                       {"Outra", "Codigo", "Varchar(2) PRIMARY KEY"}});
+    EXPECT_THROW(run(), EDatabaseError);
+    EXPECT_EQ(db.columns("Outra"), (Columns{"ID", "NOME"}));
+    EXPECT_TRUE(console.output().find("Problemas") == std::string::npos) << console.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CatalogueLoop, ::testing::Values("Standard", "Interbase"));
