@@ -18,57 +18,47 @@
 
 #include "db/engine/database.h"
 
-template <class Work> void InOneTransaction(TDatabase& database, Work&& work)
+namespace one_transaction_detail {
+
+// Runs work; when it fails, ends what was begun with onFailure, whose own
+// failure is dropped: the work's error is the one worth reporting.
+template <class Work, class OnFailure> void Guarded(Work&& work, OnFailure&& onFailure)
 {
-    if (database.InTransaction()) {
-        const std::string mark = database.Savepoint();
-        try {
-            work();
-        } catch (...) {
-            try {
-                database.RollbackToSavepoint(mark);
-            } catch (const Exception&) {
-                // The work's own error is the one worth reporting.
-            }
-            throw;
-        }
-        database.ReleaseSavepoint(mark);
-        return;
-    }
-    database.StartTransaction();
     try {
         work();
     } catch (...) {
         try {
-            database.Rollback();
+            onFailure();
         } catch (const Exception&) {
-            // The work's own error is the one worth reporting.
         }
         throw;
     }
+}
+
+} // namespace one_transaction_detail
+
+template <class Work> void InOneTransaction(TDatabase& database, Work&& work)
+{
+    using one_transaction_detail::Guarded;
+    if (database.InTransaction()) {
+        const std::string mark = database.Savepoint();
+        Guarded(work, [&] { database.RollbackToSavepoint(mark); });
+        database.ReleaseSavepoint(mark);
+        return;
+    }
+    database.StartTransaction();
+    Guarded(work, [&] { database.Rollback(); });
     database.Commit();
 }
 
 template <class Work> void InOneUnit(TDatabase& database, Work&& work)
 {
+    using one_transaction_detail::Guarded;
     if (database.InTransaction()) {
         work();
         return;
     }
     database.StartTransaction();
-    try {
-        work();
-    } catch (...) {
-        try {
-            database.Commit();
-        } catch (const Exception&) {
-            try {
-                database.Rollback();
-            } catch (const Exception&) {
-                // Nothing more can be done for the unit; its error is reported.
-            }
-        }
-        throw;
-    }
+    Guarded(work, [&] { Guarded([&] { database.Commit(); }, [&] { database.Rollback(); }); });
     database.Commit();
 }
