@@ -73,6 +73,7 @@ void PercorrerCatalogo(TDatabase& Database1, TGauge& GVestra, Ui& ui, TTipoBanco
 
     catalogue.SQL.Add("SELECT Tabela FROM Vestra GROUP BY Tabela");
     catalogue.Open();
+    int tables = 0;
     InOneUnit(Database1, [&] {
         for (; !catalogue.Eof(); catalogue.Next()) {
             const std::string tabela = catalogue.FieldByName("Tabela").AsString();
@@ -81,6 +82,8 @@ void PercorrerCatalogo(TDatabase& Database1, TGauge& GVestra, Ui& ui, TTipoBanco
             const CatalogueColumns columns = ReadColumnRows(columnRows, tabela);
             if (!found) CriarTabela(Database1, statement, tabela, columns, ui, tipo);
             SincronizarColunas(Database1, probe, statement, columns, tabela, tipo);
+            if (tipo == TTipoBanco::Interbase && ++tables % kFirebirdTablesPerUnit == 0)
+                CommitSoFar(Database1);
         }
     });
     catalogue.Close();

@@ -9,6 +9,7 @@
 #include "db/engine/table.h"
 #include "db/schema/catalogue_names.h"
 #include "db/schema/catalogue_types.h"
+#include "db/schema/one_transaction.h"
 #include "db/schema/type_mapping.h"
 
 namespace {
@@ -40,24 +41,16 @@ void Run(TQuery& statement, std::initializer_list<std::string> lines)
     statement.ExecSQL();
 }
 
-// The new column's definition is committed first where the database needs
-// it; the unit goes on in a new transaction.
-void CommitDefinitions(TDatabase& database, TTipoBanco tipoBanco)
-{
-    if (tipoBanco != TTipoBanco::Interbase || !database.InTransaction()) return;
-    database.Commit();
-    database.StartTransaction();
-}
-
 void AddColumn(TDatabase& database, TQuery& statement, const std::string& tabela,
                const CatalogueColumn& column, TTipoBanco tipoBanco)
 {
     Run(statement,
         {"ALTER TABLE " + tabela, " ADD " + column.Campo + " " + MappedTipo(column.Tipo, tipoBanco)});
     // Customers existing before the mailing flag was introduced all receive
-    // mail; only a column just added gets this default.
+    // mail; only a column just added gets this default. Firebird knows the
+    // new column only once its definition is committed.
     if (tabela == "Cad_Clientes" && column.Campo == "MalaDireta") {
-        CommitDefinitions(database, tipoBanco);
+        if (tipoBanco == TTipoBanco::Interbase) CommitSoFar(database);
         Run(statement, {"UPDATE Cad_Clientes SET MalaDireta = 'T' WHERE MalaDireta IS NULL"});
     }
 }

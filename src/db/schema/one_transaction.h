@@ -51,6 +51,15 @@ template <class Work> void InOneTransaction(TDatabase& database, Work&& work)
     database.Commit();
 }
 
+// Inside a unit: what it did so far takes effect, and it goes on in a new
+// transaction.
+inline void CommitSoFar(TDatabase& database)
+{
+    if (!database.InTransaction()) return;
+    database.Commit();
+    database.StartTransaction();
+}
+
 template <class Work> void InOneUnit(TDatabase& database, Work&& work)
 {
     using one_transaction_detail::Guarded;

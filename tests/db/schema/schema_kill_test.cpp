@@ -12,6 +12,7 @@
 #include <set>
 
 #include "db/engine/names.h"
+#include "db/schema/catalogue_loop.h"
 #include "demo_schema.h"
 #include "schema_test_db.h"
 
@@ -78,6 +79,20 @@ protected:
         }
     }
 
+    // No table half made: on SQLite none at all (the loop is one unit), on
+    // Firebird those of the groups of tables done.
+    void ExpectTablesWhole()
+    {
+        const auto catalogue = CatalogueTables();
+        if (std::string(GetParam()) == "Standard") EXPECT_TRUE(db.tables().empty());
+        for (const std::string& table : db.tables()) {
+            const Names present = db.columns(table);
+            for (const std::string& column : catalogue.at(table))
+                EXPECT_NE(std::find(present.begin(), present.end(), column), present.end())
+                    << table << "." << column;
+        }
+    }
+
     // The reference tables' rows, the default state rows and their conversion.
     std::vector<int> CorrectionCounts()
     {
@@ -97,17 +112,23 @@ protected:
 
 TEST_P(SchemaKill, EachUnitIsDoneOrNotBegunAndTheNextRunFinishes)
 {
+    // The catalogue loop commits once on SQLite; on Firebird after each group
+    // of tables and once more at its end.
+    const bool local = std::string(GetParam()) == "Standard";
+    const int loopCommits =
+        local ? 1 : static_cast<int>(CatalogueTables().size()) / kFirebirdTablesPerUnit + 1;
     const struct {
         const char* text;
         int nth;
         bool catalogueDone; // when the kill comes
     } points[] = {
         {"CREATE TABLE", 20, false},              // amid the catalogue loop
-        {"COMMIT", 1, false},                     // the catalogue loop's commit
+        {"COMMIT", 1, false},                     // the first commit of the loop
+        {"COMMIT", loopCommits, false},           // the last commit of the loop
         {"INSERT INTO Cad_ICMS", 14, true},       // amid the default state rows
         {"INSERT INTO MunicipiosIBGE", 20, true}, // amid an import
         {"INSERT INTO CadastroIcms", 10, true},   // amid a tax conversion
-        {"COMMIT", 2, true},                      // the corrections' commit
+        {"COMMIT", loopCommits + 1, true},        // the corrections' commit
     };
     for (const auto& point : points) {
         SCOPED_TRACE(std::string(point.text) + " #" + std::to_string(point.nth));
@@ -120,7 +141,7 @@ TEST_P(SchemaKill, EachUnitIsDoneOrNotBegunAndTheNextRunFinishes)
             ExpectCatalogueDone();
             EXPECT_EQ(CorrectionCounts(), (std::vector<int>{0, 0, 0, 0, 0}));
         } else {
-            EXPECT_TRUE(db.tables().empty());
+            ExpectTablesWhole();
         }
 
         const int rerun = RunCheck("", 0);
