@@ -42,7 +42,10 @@ template <class Work> void InOneTransaction(TDatabase& database, Work&& work)
     using one_transaction_detail::Guarded;
     if (database.InTransaction()) {
         const std::string mark = database.Savepoint();
-        Guarded(work, [&] { database.RollbackToSavepoint(mark); });
+        Guarded(work, [&] {
+            database.RollbackToSavepoint(mark);
+            database.ReleaseSavepoint(mark);
+        });
         database.ReleaseSavepoint(mark);
         return;
     }
