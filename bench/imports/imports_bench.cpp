@@ -41,7 +41,8 @@ int main(int argc, char** argv)
         ConsoleUi ui;
         TGauge gauge;
         TImportTables tables;
-        TSchemaContext context{database, gauge, ui, tables};
+        TSchemaContext context{database, gauge, ui, tables,
+                               kind == "firebird" ? TTipoBanco::Interbase : TTipoBanco::Standard};
         ImportarMunicipiosIBGE(context);
         ImportarTransparencia(context);
     } catch (const std::exception& e) {

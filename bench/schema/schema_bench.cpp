@@ -4,6 +4,10 @@
 //   schema_bench run Standard|Interbase SCALE DIR   times both runs in DIR
 //   schema_bench script SCALE                       the same statements as
 //                                                   an SQL script (the peer)
+//   schema_bench check Standard|Interbase DIR       one whole schema check
+//                                                   (catalogue, corrections,
+//                                                   imports) on the tables in
+//                                                   DIR, for its peak memory
 // "Interbase" creates a fresh database on the server named by ATV_FB_PORT,
 // ATV_FB_DIR and ATV_FB_PASSWORD (scripts/services/firebird).
 #include <unistd.h>
@@ -19,6 +23,8 @@
 #include "db/engine/firebird_driver.h"
 #include "db/engine/paradox_declaration.h"
 #include "db/schema/catalogue_loop.h"
+#include "db/schema/import_tables.h"
+#include "db/schema/schema_check.h"
 #include "db/schema/tipo_banco.h"
 #include "ui/console/console_ui.h"
 
@@ -87,7 +93,7 @@ void Connect(TDatabase& database, const std::string& tipo, const std::string& di
 double TimedLoop(TDatabase& database, Ui& ui)
 {
     const auto start = std::chrono::steady_clock::now();
-    PercorrerCatalogo(database, ui.gauge(), ui);
+    PercorrerCatalogo(database, ui.gauge(), ui, TipoBancoDe(TipoBanco));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -114,6 +120,21 @@ int Run(const std::string& tipo, int scale, const std::string& dir)
     return 0;
 }
 
+int Check(const std::string& tipo, const std::string& dir)
+{
+    TipoBanco = tipo;
+    if (::chdir(dir.c_str()) != 0) throw std::runtime_error("cannot enter " + dir);
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    ConsoleUi ui(quiet);
+    TDatabase database;
+    Connect(database, tipo, dir);
+    TImportTables tables;
+    TSchemaContext context{database, ui.gauge(), ui, tables, TipoBancoDe(tipo)};
+    ConferirTabelas(context);
+    std::fclose(quiet);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -125,10 +146,12 @@ int main(int argc, char** argv)
             return 0;
         }
         if (args.size() == 4 && args[0] == "run") return Run(args[1], std::stoi(args[2]), args[3]);
+        if (args.size() == 3 && args[0] == "check") return Check(args[1], args[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "schema_bench: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: schema_bench run Standard|Interbase SCALE DIR | script SCALE\n");
+    std::fprintf(stderr, "usage: schema_bench run Standard|Interbase SCALE DIR | script SCALE | check "
+                         "Standard|Interbase DIR\n");
     return 2;
 }

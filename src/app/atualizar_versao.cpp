@@ -74,7 +74,7 @@ void TFAtualizarVersao::FTPVestraPacketRecvd(TSocketTransport&)
 
 TSchemaContext TFAtualizarVersao::SchemaContext()
 {
-    return TSchemaContext{Database1, GVestra, ui_, Tables};
+    return TSchemaContext{Database1, GVestra, ui_, Tables, tipoBanco_};
 }
 
 void TFAtualizarVersao::ConferirTabelas()

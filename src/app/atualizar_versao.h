@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "db/engine/database.h"
 #include "db/schema/import_tables.h"
+#include "db/schema/tipo_banco.h"
 #include "net/ftp_client.h"
 #include "ui/timer.h"
 #include "ui/ui.h"
@@ -80,4 +81,5 @@ private:
     TRunLog log_;
     std::string sistema_; // read when the run starts
     bool packageFailed_ = false;
+    TTipoBanco tipoBanco_ = TTipoBanco::Standard; // parsed from TipoBanco when the window is created
 };

@@ -8,6 +8,7 @@
 void TFAtualizarVersao::FormCreate()
 {
     TipoBanco = ReadBDados("Tipo", "Standard");
+    tipoBanco_ = TipoBancoDe(TipoBanco);
     const std::string caminho = ReadBDados("Caminho", kDefaultCaminho);
     const std::string senhaBD = ReadBDados("SenhaBD", "N\xE3o");
     const std::string usuarioBD = ReadBDados("UsuarioBD", "sa");

@@ -27,6 +27,9 @@ public:
     void commit() override { real_->commit(); }
     void rollback() override { real_->rollback(); }
     bool inTransaction() const override { return real_->inTransaction(); }
+    void savepoint(const std::string& name) override { real_->savepoint(name); }
+    void releaseSavepoint(const std::string& name) override { real_->releaseSavepoint(name); }
+    void rollbackToSavepoint(const std::string& name) override { real_->rollbackToSavepoint(name); }
 
 protected:
     Driver& real() { return *real_; }

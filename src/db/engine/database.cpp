@@ -139,6 +139,23 @@ bool TDatabase::InTransaction() const
     return driver_ && driver_->inTransaction();
 }
 
+std::string TDatabase::Savepoint()
+{
+    const std::string name = "ATV_MARCA" + std::to_string(++savepoints_);
+    driver().savepoint(name);
+    return name;
+}
+
+void TDatabase::ReleaseSavepoint(const std::string& name)
+{
+    driver().releaseSavepoint(name);
+}
+
+void TDatabase::RollbackToSavepoint(const std::string& name)
+{
+    driver().rollbackToSavepoint(name);
+}
+
 // ------------------------------------------------------------------ session
 
 TSession::TSession() = default;

@@ -71,6 +71,12 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    // Inside a transaction: a new mark, named uniquely on this connection;
+    // rolling back to it undoes only what followed it, and the transaction
+    // goes on. Marks nest.
+    std::string Savepoint();
+    void ReleaseSavepoint(const std::string& name);
+    void RollbackToSavepoint(const std::string& name);
 
     // The driver, for queries and tables of this connection (connects first
     // when not connected).
@@ -86,6 +92,7 @@ private:
     std::string aliasName_;
     TAliasDriver aliasDriver_ = TAliasDriver::Odbc;
     std::unique_ptr<class Driver> driver_;
+    int savepoints_ = 0; // marks made so far, for their names
 };
 
 // The engine's default session: the passwords for protected local tables and

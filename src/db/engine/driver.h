@@ -33,4 +33,10 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
+    // Marks inside the open transaction: rolling back to one undoes only what
+    // followed it and keeps the transaction open; releasing one forgets it.
+    // Drivers without transactions raise EDatabaseError.
+    virtual void savepoint(const std::string& name) = 0;
+    virtual void releaseSavepoint(const std::string& name) = 0;
+    virtual void rollbackToSavepoint(const std::string& name) = 0;
 };

@@ -4,6 +4,7 @@
 #include <soci/firebird/soci-firebird.h>
 
 #include "db/engine/database.h"
+#include "db/engine/names.h"
 
 namespace {
 
@@ -65,6 +66,19 @@ std::vector<std::string> FirebirdDriver::tableNames()
                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
                                  "ORDER BY RDB$RELATION_NAME")
                                .rows)
+        names.push_back(row[0].asString());
+    return names;
+}
+
+std::vector<std::string> FirebirdDriver::columnNames(const std::string& table)
+{
+    // Unquoted names are kept in upper case.
+    const ResultSet result =
+        query("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = " +
+              literal(UpperName(table)) + " ORDER BY RDB$FIELD_POSITION, RDB$FIELD_NAME");
+    if (result.rows.empty()) fail("Table unknown: " + table);
+    std::vector<std::string> names;
+    for (const auto& row : result.rows)
         names.push_back(row[0].asString());
     return names;
 }

@@ -13,6 +13,9 @@ public:
     FirebirdDriver(const std::string& serverName, const std::string& user, const std::string& password);
 
     std::vector<std::string> tableNames() override;
+    // Read from the system tables, which show a table or column created in
+    // the open transaction: Firebird knows neither to a SELECT before commit.
+    std::vector<std::string> columnNames(const std::string& table) override;
 
     // Creates an empty database with the WIN1252 default character set (for
     // tests, tools and demos: the application's database already exists).

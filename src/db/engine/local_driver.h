@@ -28,6 +28,9 @@ public:
     void commit() override {}
     void rollback() override {}
     bool inTransaction() const override { return false; }
+    void savepoint(const std::string&) override { startTransaction(); }
+    void releaseSavepoint(const std::string&) override {}
+    void rollbackToSavepoint(const std::string&) override {}
 
     bool loading() const { return loading_; }
 

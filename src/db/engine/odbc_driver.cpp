@@ -85,6 +85,13 @@ OdbcDriver::OdbcDriver(const std::string& dataSource, const std::string& user, b
     open(*soci::factory_odbc(), connection);
 }
 
+SociDriver::SavepointSyntax OdbcDriver::savepointSyntax()
+{
+    auto* backend = static_cast<soci::odbc_session_backend*>(session().get_backend());
+    if (backend->get_database_product() != soci::odbc_session_backend::prod_mssql) return {};
+    return {"SAVE TRANSACTION ", "", "ROLLBACK TRANSACTION "};
+}
+
 std::vector<std::string> OdbcDriver::tableNames()
 {
     auto* backend = static_cast<soci::odbc_session_backend*>(session().get_backend());

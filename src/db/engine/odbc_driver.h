@@ -15,4 +15,9 @@ public:
     // Each name carries its owner prefix: the schema the driver reports and a
     // dot, or "dbo." (SQL Server's default owner) when it reports none.
     std::vector<std::string> tableNames() override;
+
+protected:
+    // SQL Server names its savepoints with SAVE TRANSACTION and has no
+    // release; other sources take the standard statements.
+    SavepointSyntax savepointSyntax() override;
 };

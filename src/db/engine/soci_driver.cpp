@@ -244,6 +244,31 @@ void SociDriver::commit()
     guarded([&] { session().commit(); });
 }
 
+// Prepared inserts stay valid across savepoints: only the transaction's
+// own statements are sent, with no commit after them.
+void SociDriver::inOpenTransaction(const std::string& statement)
+{
+    if (!inTransaction_) throw EDatabaseError("No transaction is active");
+    guarded([&] { session() << toDriver(statement); });
+}
+
+void SociDriver::savepoint(const std::string& name)
+{
+    inOpenTransaction(savepointSyntax().mark + name);
+}
+
+void SociDriver::releaseSavepoint(const std::string& name)
+{
+    const std::string release = savepointSyntax().release;
+    if (!release.empty()) inOpenTransaction(release + name);
+}
+
+void SociDriver::rollbackToSavepoint(const std::string& name)
+{
+    inserts_.clear();
+    inOpenTransaction(savepointSyntax().rollbackTo + name);
+}
+
 void SociDriver::rollback()
 {
     if (!inTransaction_) throw EDatabaseError("No transaction is active");

@@ -26,6 +26,9 @@ public:
     void commit() override;
     void rollback() override;
     bool inTransaction() const override { return inTransaction_; }
+    void savepoint(const std::string& name) override;
+    void releaseSavepoint(const std::string& name) override;
+    void rollbackToSavepoint(const std::string& name) override;
 
 protected:
     SociDriver();
@@ -42,6 +45,15 @@ protected:
     // Runs after a statement outside a transaction failed.
     virtual void statementFailed() {}
 
+    // The statements that set, release and return to a savepoint, each
+    // followed by its name; an empty release is not sent.
+    struct SavepointSyntax {
+        std::string mark = "SAVEPOINT ";
+        std::string release = "RELEASE SAVEPOINT ";
+        std::string rollbackTo = "ROLLBACK TO SAVEPOINT ";
+    };
+    virtual SavepointSyntax savepointSyntax() { return {}; }
+
     // Runs work, turning any failure into EDatabaseError with the database's
     // message in Windows-1252.
     template <class Work> auto guarded(Work&& work) -> decltype(work());
@@ -52,6 +64,7 @@ private:
     PreparedInsert& preparedInsert(const std::string& table, const std::vector<std::string>& columns,
                                    const std::vector<Value>& values);
     Value cell(const soci::row& row, std::size_t column) const;
+    void inOpenTransaction(const std::string& statement);
 
     std::unique_ptr<soci::session> session_;
     // The statements of the latest table and columns, one per combination

@@ -21,6 +21,11 @@ std::string connectionText(const std::string& file)
 SqliteDriver::SqliteDriver(const std::string& file)
 {
     open(*soci::factory_sqlite3(), connectionText(file));
+    // Shops keep their data on network shares, where a write-ahead log does
+    // not work, and a commit must be on the disk before it counts: the
+    // rollback journal and a full sync, whatever the library's defaults.
+    query("PRAGMA journal_mode = DELETE");
+    execute("PRAGMA synchronous = FULL");
     insert_ = std::make_unique<SqliteInsert>(nativeHandle());
 }
 

@@ -9,9 +9,9 @@
 #include "db/engine/table.h"
 #include "db/schema/catalogue_names.h"
 #include "db/schema/column_sync.h"
+#include "db/schema/one_transaction.h"
 #include "db/schema/sql_text.h"
 #include "db/schema/table_creation.h"
-#include "db/schema/tipo_banco.h"
 #include "ui/gauge.h"
 
 namespace {
@@ -20,11 +20,11 @@ namespace {
 // kept upper-cased (a to z) for the comparison; SQL Server names come as
 // owner.table, and the owner is whatever the database's schema is called
 // ("dbo" often, but not always three letters): all up to the first dot goes.
-std::vector<std::string> ExistingTables(TDatabase& Database1)
+std::vector<std::string> ExistingTables(TDatabase& Database1, TTipoBanco tipo)
 {
     std::vector<std::string> names;
     Database1.GetTableNames(names, false);
-    const bool mssql = TipoBanco == "MSSQL";
+    const bool mssql = tipo == TTipoBanco::MSSQL;
     for (std::string& name : names) {
         if (mssql) name = name.substr(name.find('.') + 1);
         name = UpperName(name);
@@ -46,18 +46,24 @@ bool TableExists(const std::vector<std::string>& existing, const std::string& ta
     return false;
 }
 
-void OpenColumnRows(TQuery& columnRows, const std::string& tabela)
+CatalogueColumns ReadColumnRows(TQuery& columnRows, const std::string& tabela)
 {
     columnRows.SQL.Clear();
     columnRows.SQL.Add("SELECT * FROM Vestra WHERE Tabela = " + QuotedStr(tabela));
     columnRows.Open();
+    CatalogueColumns columns;
+    for (; !columnRows.Eof(); columnRows.Next())
+        columns.push_back(
+            {columnRows.FieldByName("Campo").AsString(), columnRows.FieldByName("Tipo").AsString()});
+    columnRows.Close();
+    return columns;
 }
 
 } // namespace
 
-void PercorrerCatalogo(TDatabase& Database1, TGauge& GVestra, Ui& ui)
+void PercorrerCatalogo(TDatabase& Database1, TGauge& GVestra, Ui& ui, TTipoBanco tipo)
 {
-    const std::vector<std::string> existing = ExistingTables(Database1);
+    const std::vector<std::string> existing = ExistingTables(Database1, tipo);
 
     TQuery statement;
     statement.DatabaseName = Database1.DatabaseName;
@@ -68,13 +74,18 @@ void PercorrerCatalogo(TDatabase& Database1, TGauge& GVestra, Ui& ui)
 
     catalogue.SQL.Add("SELECT Tabela FROM Vestra GROUP BY Tabela");
     catalogue.Open();
-    for (; !catalogue.Eof(); catalogue.Next()) {
-        const std::string tabela = catalogue.FieldByName("Tabela").AsString();
-        const bool found = TableExists(existing, tabela, GVestra);
-        CheckTabela(tabela);
-        OpenColumnRows(columnRows, tabela);
-        if (!found) CriarTabela(statement, tabela, columnRows, ui);
-        SincronizarColunas(probe, statement, columnRows, tabela);
-    }
+    int tables = 0;
+    InOneUnit(Database1, [&] {
+        for (; !catalogue.Eof(); catalogue.Next()) {
+            const std::string tabela = catalogue.FieldByName("Tabela").AsString();
+            const bool found = TableExists(existing, tabela, GVestra);
+            CheckTabela(tabela);
+            const CatalogueColumns columns = ReadColumnRows(columnRows, tabela);
+            if (!found) CriarTabela(Database1, statement, tabela, columns, ui, tipo);
+            SincronizarColunas(Database1, probe, statement, columns, tabela, tipo);
+            if (tipo == TTipoBanco::Interbase && ++tables % kFirebirdTablesPerUnit == 0)
+                CommitSoFar(Database1);
+        }
+    });
     catalogue.Close();
 }

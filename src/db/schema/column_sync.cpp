@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "db/engine/database.h"
 #include "db/engine/names.h"
 #include "db/engine/query.h"
 #include "db/engine/table.h"
 #include "db/schema/catalogue_names.h"
-#include "db/schema/tipo_banco.h"
+#include "db/schema/catalogue_types.h"
+#include "db/schema/one_transaction.h"
 #include "db/schema/type_mapping.h"
 
 namespace {
@@ -39,26 +41,30 @@ void Run(TQuery& statement, std::initializer_list<std::string> lines)
     statement.ExecSQL();
 }
 
-void AddColumn(TQuery& statement, const std::string& tabela, const std::string& campo,
-               const std::string& tipo)
+void AddColumn(TDatabase& database, TQuery& statement, const std::string& tabela,
+               const CatalogueColumn& column, TTipoBanco tipoBanco)
 {
-    Run(statement, {"ALTER TABLE " + tabela, " ADD " + campo + " " + MappedTipo(tipo, TipoBanco)});
+    Run(statement,
+        {"ALTER TABLE " + tabela, " ADD " + column.Campo + " " + MappedTipo(column.Tipo, tipoBanco)});
     // Customers existing before the mailing flag was introduced all receive
-    // mail; only a column just added gets this default.
-    if (tabela == "Cad_Clientes" && campo == "MalaDireta") {
+    // mail; only a column just added gets this default. Firebird knows the
+    // new column only once its definition is committed.
+    if (tabela == "Cad_Clientes" && column.Campo == "MalaDireta") {
+        if (tipoBanco == TTipoBanco::Interbase) CommitSoFar(database);
         Run(statement, {"UPDATE Cad_Clientes SET MalaDireta = 'T' WHERE MalaDireta IS NULL"});
     }
 }
 
 } // namespace
 
-void SincronizarColunas(TTable& probe, TQuery& statement, TQuery& columnRows, const std::string& tabela)
+void SincronizarColunas(TDatabase& database, TTable& probe, TQuery& statement,
+                        const CatalogueColumns& columns, const std::string& tabela, TTipoBanco tipoBanco)
 {
-    const std::vector<std::string> columns = ColumnsOf(probe, tabela);
-    for (; !columnRows.Eof(); columnRows.Next()) {
-        const std::string campo = columnRows.FieldByName("Campo").AsString();
-        CheckCampo(tabela, campo);
-        if (HasColumn(columns, campo)) continue;
-        AddColumn(statement, tabela, campo, columnRows.FieldByName("Tipo").AsString());
+    const std::vector<std::string> present = ColumnsOf(probe, tabela);
+    for (const CatalogueColumn& column : columns) {
+        CheckCampo(tabela, column.Campo);
+        if (HasColumn(present, column.Campo)) continue;
+        CheckTipo(tabela, column.Campo, column.Tipo);
+        AddColumn(database, statement, tabela, column, tipoBanco);
     }
 }

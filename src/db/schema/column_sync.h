@@ -5,12 +5,19 @@
 
 #include <string>
 
+#include "db/schema/catalogue_columns.h"
+#include "db/schema/tipo_banco.h"
+
+class TDatabase;
 class TQuery;
 class TTable;
 
 // probe opens tabela on the application's database to read its columns;
-// statement runs the additions; columnRows is open on tabela's catalogue
-// rows at its first row and is walked to its end. Nothing is caught: a
-// table that cannot be opened (its creation failed) or an addition the
-// database refuses ends the schema check.
-void SincronizarColunas(TTable& probe, TQuery& statement, TQuery& columnRows, const std::string& tabela);
+// statement runs the additions; columns are tabela's catalogue rows, walked
+// in order. Nothing is caught: a table that cannot be opened (its creation
+// failed) or an addition the database refuses ends the schema check.
+// Firebird uses no column in the transaction that added it, so there the
+// unit open on database is committed before a follow-up update uses a new
+// column.
+void SincronizarColunas(TDatabase& database, TTable& probe, TQuery& statement,
+                        const CatalogueColumns& columns, const std::string& tabela, TTipoBanco tipoBanco);

@@ -8,9 +8,9 @@
 #include "db/engine/query.h"
 #include "db/schema/imports.h"
 #include "db/schema/number_format.h"
+#include "db/schema/one_transaction.h"
 #include "db/schema/schema_check.h"
 #include "db/schema/tax_migration.h"
-#include "db/schema/tipo_banco.h"
 
 using namespace std::chrono;
 
@@ -18,7 +18,7 @@ namespace {
 
 using Statements = std::vector<std::string>;
 
-// Steps 1 to 8: defaults for flags still null.
+// Defaults for flags still null.
 const Statements kFlagDefaults{
     "UPDATE Vendas SET Cliente2 = Cliente WHERE Cliente2 IS NULL",
     "UPDATE Splash SET VisualizarPreVenda = 'T' WHERE VisualizarPreVenda IS NULL",
@@ -30,7 +30,7 @@ const Statements kFlagDefaults{
     "UPDATE Splash SET RelatorioProducao = 'T' WHERE RelatorioProducao IS NULL",
 };
 
-// Step 9: Pernambuco's internal rate went from 17 to 18 percent; only
+// Pernambuco's internal rate went from 17 to 18 percent; only
 // meant for runs before the change took effect.
 constexpr year_month_day kPernambucoRateChange{year{2016}, February, day{1}};
 const Statements kPernambucoRate{
@@ -44,7 +44,8 @@ const Statements kPernambucoRate{
     "UPDATE IcmsSubs SET ICMS3 = 18 WHERE ICMS3 = 17 AND UF = 'PE'",
 };
 
-// Steps 10 to 13. Multi-line statements keep their line break.
+// Fixes to the company name flag, the extended descriptions and two stray
+// branches. Multi-line statements keep their line break.
 const std::vector<Statements> kDataFixes{
     {"UPDATE Splash SET Pedidos = 'T' WHERE Nome = 'Corvanta Inform\xE1tica'"},
     {"UPDATE DescricaoExtendida SET Produto = (SELECT MAX(Chave2) FROM Estoque WHERE Estoque.Produto = "
@@ -58,7 +59,7 @@ const std::vector<Statements> kDataFixes{
     {"DELETE FROM Filiais WHERE IP IS NULL AND (Descricao = 'Rosarinho' OR Descricao = 'Janga')"},
 };
 
-// Step 14: the state tax table's default rows, in this order.
+// The state tax table's default rows, in this order.
 struct StateRate {
     const char* uf;
     int aliquota;
@@ -70,7 +71,7 @@ constexpr std::array<StateRate, 27> kStateRates{{
     {"BA", 17}, {"MG", 18}, {"RJ", 18}, {"SP", 18}, {"DF", 17}, {"MT", 17},
 }};
 
-// Steps 18 to 22.
+// Defaults for suppliers and products still empty.
 const Statements kProductDefaults{
     "UPDATE Cad_Fornecedores SET Inativo = 'F' WHERE Inativo IS NULL",
     "UPDATE Cad_Produtos SET AliquotaIS = 1 WHERE AliquotaIS IS NULL",
@@ -80,12 +81,12 @@ const Statements kProductDefaults{
     "Cad_Grupos.Grupo) WHERE SuperGrupo IS NULL",
 };
 
-// Step 23.
-const std::string kDropStockTrigger =
-    "IF EXISTS (SELECT * FROM sys.triggers WHERE object_id = OBJECT_ID('Atualiza_EstoqueAnterior')) DROP TRIGGER "
-    "Atualiza_EstoqueAnterior";
+// The stock trigger the program no longer uses (SQL Server dialect).
+const std::string kDropStockTrigger = "IF EXISTS (SELECT * FROM sys.triggers WHERE object_id = "
+                                      "OBJECT_ID('Atualiza_EstoqueAnterior')) DROP TRIGGER "
+                                      "Atualiza_EstoqueAnterior";
 
-// Steps 24 to 32.
+// Defaults for tax codes and record flags still empty.
 const Statements kRecordDefaults{
     "UPDATE Cad_Produtos SET CSTPisCofins = '01' WHERE CSTPisCofins IS NULL",
     "UPDATE Cad_Produtos SET CEST = '0100100' WHERE CEST IS NULL",
@@ -100,7 +101,7 @@ const Statements kRecordDefaults{
     "CSTIPI IS NULL)",
 };
 
-// Step 33: SQL Server column widenings. Some databases lack CAReceber's
+// SQL Server column widenings. Some databases lack CAReceber's
 // column or have it in a form that cannot change; that one may fail.
 const std::string kGuardedWidening = "ALTER TABLE CAReceber ALTER COLUMN Documento2 Varchar(30)";
 const Statements kColumnWidenings{
@@ -118,18 +119,20 @@ const Statements kColumnWidenings{
     "ALTER TABLE Estoque ALTER COLUMN ST Varchar(4)",
 };
 
-// Step 34, when the substitution table has no rate yet.
+// Substitution rates, when the substitution table has no rate yet.
 const Statements kSubstitutionRates{
     "UPDATE ICMSSubs SET ICMS1 = 17",
     "UPDATE ICMSSubs SET ICMS1 = 17 WHERE UF = 'SP' OR UF = 'MG' OR UF = 'MS' OR UF = 'PR'",
     "UPDATE Cad_Produtos SET DescontoMaximo = 100 WHERE DescontoMaximo IS NULL",
 };
 
-// Steps 35 to 38.
+// Stock and order rows: tax rates, protest days and conversion units.
 const std::vector<Statements> kStockFixes{
-    {"UPDATE Estoque SET PIS = (SELECT MAX(PIS) FROM Cad_Produtos WHERE Estoque.Produto = Cad_Produtos.Produto), "
+    {"UPDATE Estoque SET PIS = (SELECT MAX(PIS) FROM Cad_Produtos WHERE Estoque.Produto = "
+     "Cad_Produtos.Produto), "
      "Cofins = (SELECT Max(Cofins) FROM Cad_Produtos WHERE Estoque.Produto = Cad_Produtos.Produto)",
-     "WHERE PIS IS NULL AND (Tipo = 'Sa\xED" "da2' OR Tipo = 'Entrada')"},
+     "WHERE PIS IS NULL AND (Tipo = 'Sa\xED"
+     "da2' OR Tipo = 'Entrada')"},
     {"UPDATE Operacoes SET DiasProtesto = 5 WHERE DiasProtesto IS NULL"},
     {"UPDATE MovimentoPedidos SET UnidadeConversao = (SELECT MAX(Unidade) FROM Cad_Produtos WHERE "
      "MovimentoPedidos.Produto = Cad_Produtos.Produto) WHERE UnidadeConversao IS NULL AND (Tipo ='Sa\xED"
@@ -141,16 +144,16 @@ const std::vector<Statements> kStockFixes{
      "da3')"},
 };
 
-// Step 39 (SQL Server dialect).
+// The stock count unit becomes a number (SQL Server dialect).
 const std::string kStockCountUnit = "ALTER TABLE BalancoProdutos ALTER COLUMN Unidade Float";
 
-// Steps 40 and 41.
+// Defaults for the billers' receivable and payable flags.
 const Statements kBillerDefaults{
     "UPDATE Cad_Faturadores SET CAR = 'T' WHERE CAR IS NULL",
     "UPDATE Cad_Faturadores SET CAP = 'T' WHERE CAP IS NULL",
 };
 
-// Steps 42 to 50: super-group codes grow from two to four characters. Only
+// Super-group codes grow from two to four characters. Only
 // SQL Server understands these statements (ALTER COLUMN without TYPE,
 // LEN, '+' on texts); the local engine and Firebird reject them.
 const Statements kSuperGroupCodes{
@@ -165,13 +168,12 @@ const Statements kSuperGroupCodes{
     "UPDATE Cad_Grupos SET SuperGrupo = '00' + SuperGrupo WHERE LEN(SuperGrupo) = 2",
 };
 
-bool IsMssql() { return TipoBanco == "MSSQL"; }
-
 void SetText(TQuery& query, const Statements& lines)
 {
     query.Close();
     query.SQL.Clear();
-    for (const std::string& line : lines) query.SQL.Add(line);
+    for (const std::string& line : lines)
+        query.SQL.Add(line);
 }
 
 void Run(TQuery& query, const Statements& lines)
@@ -182,12 +184,14 @@ void Run(TQuery& query, const Statements& lines)
 
 void RunEach(TQuery& query, const Statements& statements)
 {
-    for (const std::string& statement : statements) Run(query, {statement});
+    for (const std::string& statement : statements)
+        Run(query, {statement});
 }
 
 void RunEach(TQuery& query, const std::vector<Statements>& statements)
 {
-    for (const Statements& lines : statements) Run(query, lines);
+    for (const Statements& lines : statements)
+        Run(query, lines);
 }
 
 // Opens a one-column query; true when its first returned value is null,
@@ -206,7 +210,7 @@ void InsertStateRates(TQuery& query)
                     std::to_string(rate.aliquota) + ")"});
 }
 
-void WidenColumns(TQuery& query)
+void WidenColumns(TDatabase& database, TQuery& query)
 {
     for (const std::string& statement : kColumnWidenings) {
         if (statement != kGuardedWidening) {
@@ -214,7 +218,7 @@ void WidenColumns(TQuery& query)
             continue;
         }
         try {
-            Run(query, {statement});
+            InOneTransaction(database, [&] { Run(query, {statement}); });
         } catch (const Exception&) {
             // The column keeps its width; nothing depends on it.
         }
@@ -229,37 +233,31 @@ void ImportWhenEmpty(TQuery& query, const std::string& select, const std::string
     if (empty) import(context);
 }
 
-}  // namespace
-
-DateSource& CorrectionsToday()
+void RunCorrections(TSchemaContext& context, TQuery& query)
 {
-    static DateSource today = [] { return year_month_day{floor<days>(system_clock::now())}; };
-    return today;
-}
-
-void CorrigirDados(TSchemaContext& context)
-{
-    TQuery query;
-    query.DatabaseName = context.Database1.DatabaseName;
+    const bool mssql = context.Tipo == TTipoBanco::MSSQL;
 
     RunEach(query, kFlagDefaults);
     if (CorrectionsToday()() < kPernambucoRateChange) RunEach(query, kPernambucoRate);
     RunEach(query, kDataFixes);
 
+    // Filled only while empty, so a fill cut short would never be finished:
+    // all the rows or none.
     if (FirstIsNull(query, "SELECT UF FROM Cad_ICMS", "UF")) {
         query.Close();
-        InsertStateRates(query);
+        InOneTransaction(context.Database1, [&] { InsertStateRates(query); });
     }
     query.Close();
 
     ImportWhenEmpty(query, "SELECT Cidade FROM MunicipiosIBGE", "Cidade", ImportarMunicipiosIBGE, context);
     ImportWhenEmpty(query, "SELECT NCM FROM Transparencia", "NCM", ImportarTransparencia, context);
-    ImportWhenEmpty(query, "SELECT CodigoSefaz FROM CodigosSefaz", "CodigoSefaz", ImportarCodigosSefaz, context);
+    ImportWhenEmpty(query, "SELECT CodigoSefaz FROM CodigosSefaz", "CodigoSefaz", ImportarCodigosSefaz,
+                    context);
 
     RunEach(query, kProductDefaults);
-    if (IsMssql()) Run(query, {kDropStockTrigger});
+    if (mssql) Run(query, {kDropStockTrigger});
     RunEach(query, kRecordDefaults);
-    if (IsMssql()) WidenColumns(query);
+    if (mssql) WidenColumns(context.Database1, query);
 
     if (FirstIsNull(query, "SELECT ICMS1 FROM ICMSSubs", "ICMS1")) {
         query.Close();
@@ -267,11 +265,28 @@ void CorrigirDados(TSchemaContext& context)
     }
 
     RunEach(query, kStockFixes);
-    if (IsMssql()) Run(query, {kStockCountUnit});
+    if (mssql) Run(query, {kStockCountUnit});
     RunEach(query, kBillerDefaults);
-    if (IsMssql()) RunEach(query, kSuperGroupCodes);
+    if (mssql) RunEach(query, kSuperGroupCodes);
 
     MigrarTabelasICMS(context.Database1, query);
+}
+
+} // namespace
+
+DateSource& CorrectionsToday()
+{
+    static DateSource today = [] { return year_month_day{floor<days>(system_clock::now())}; };
+    return today;
+}
+
+// The sequence is one unit of work (one_transaction.h): every step is safe
+// to repeat, so a kill leaves none of it and the next run does it again.
+void CorrigirDados(TSchemaContext& context)
+{
+    TQuery query;
+    query.DatabaseName = context.Database1.DatabaseName;
+    InOneUnit(context.Database1, [&] { RunCorrections(context, query); });
     query.Close();
     SetDecimalSeparator(',');
 }

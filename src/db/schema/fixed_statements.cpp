@@ -119,13 +119,13 @@ std::optional<std::string> FindTaxTable(const std::string& tabela)
 
 } // namespace
 
-std::optional<std::string> FixedStatement(const std::string& tabela, const std::string& tipoBanco)
+std::optional<std::string> FixedStatement(const std::string& tabela, TTipoBanco tipoBanco)
 {
-    if (tipoBanco == "MSSQL") {
+    if (tipoBanco == TTipoBanco::MSSQL) {
         if (auto statement = FindExact(kAllTypes, tabela)) return statement;
         return FindExact(kMssqlOnly, tabela);
     }
-    if (tipoBanco == "Interbase") {
+    if (tipoBanco == TTipoBanco::Interbase) {
         if (auto statement = FindExact(kInterbaseCommissions, tabela)) return statement;
     } else if (auto statement = FindExact(kAllTypes, tabela)) {
         return statement;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "db/schema/tipo_banco.h"
+
 // The one-line CREATE TABLE for the catalogue table tabela on this database
 // type, or nullopt when the table gets the generated statement.
-std::optional<std::string> FixedStatement(const std::string& tabela, const std::string& tipoBanco);
+std::optional<std::string> FixedStatement(const std::string& tabela, TTipoBanco tipoBanco);

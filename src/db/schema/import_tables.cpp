@@ -11,7 +11,7 @@ void Configure(TTable& table, const char* databaseName, const char* tableName, c
     table.IndexFieldNames = indexFieldNames;
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<TImportField> MunicipiosIBGEFields{
     {"IBGECidade", TImportFieldType::String, 7},

@@ -15,7 +15,7 @@ enum class TImportFieldType { String, Float };
 struct TImportField {
     const char* FieldName;
     TImportFieldType DataType;
-    int Size;  // characters of a string field; 0 for a float
+    int Size; // characters of a string field; 0 for a float
 };
 
 struct TImportTables {

@@ -4,6 +4,6 @@
 
 void ConferirTabelas(TSchemaContext& context)
 {
-    PercorrerCatalogo(context.Database1, context.GVestra, context.ui);
+    PercorrerCatalogo(context.Database1, context.GVestra, context.ui, context.Tipo);
     CorrigirDados(context);
 }

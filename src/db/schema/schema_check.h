@@ -4,6 +4,8 @@
 // table migration. The window's ConferirTabelas delegates here.
 #pragma once
 
+#include "db/schema/tipo_banco.h"
+
 class TDatabase;
 class TGauge;
 class Ui;
@@ -11,10 +13,11 @@ struct TImportTables;
 
 // What the schema check works with, all owned by the window.
 struct TSchemaContext {
-    TDatabase& Database1;    // the application's database, "Confeccao"
-    TGauge& GVestra;         // stepped through the database's table list
-    Ui& ui;                  // message boxes
-    TImportTables& Tables;   // the six table components of the imports
+    TDatabase& Database1;  // the application's database, "Confeccao"
+    TGauge& GVestra;       // stepped through the database's table list
+    Ui& ui;                // message boxes
+    TImportTables& Tables; // the six table components of the imports
+    TTipoBanco Tipo;       // the configured database type
 };
 
 // The catalogue loop, then CorrigirDados. Errors other than a failed

@@ -16,16 +16,23 @@ struct Group {
     int chave;
     std::string select;
     std::string insert;
-    std::vector<std::string> numbers;  // source columns, in VALUES order after UF
+    std::vector<std::string> numbers; // source columns, in VALUES order after UF
 };
 
-std::string Digits(int k) { return k == 1 ? std::string() : std::to_string(k); }
+std::string Digits(int k)
+{
+    return k == 1 ? std::string() : std::to_string(k);
+}
 
 std::vector<Group> IcmsSubsGroups()
 {
-    const std::string insert1 = "INSERT INTO Cad_IcmsSubst(Chave, UF, Agregacao, Reducao, ICMS, ICMSSimples) VALUES(";
-    std::vector<Group> groups{{1, "SELECT UF, Agregacao, Reducao, ICMS1, ICMSSimples1 FROM ICMSSubs WHERE Agregacao > 0",
-                               insert1, {"Agregacao", "Reducao", "ICMS1", "ICMSSimples1"}}};
+    const std::string insert1 =
+        "INSERT INTO Cad_IcmsSubst(Chave, UF, Agregacao, Reducao, ICMS, ICMSSimples) VALUES(";
+    std::vector<Group> groups{
+        {1,
+         "SELECT UF, Agregacao, Reducao, ICMS1, ICMSSimples1 FROM ICMSSubs WHERE Agregacao > 0",
+         insert1,
+         {"Agregacao", "Reducao", "ICMS1", "ICMSSimples1"}}};
     for (int k = 2; k <= 25; ++k) {
         const std::string n = std::to_string(k);
         groups.push_back({k,
@@ -47,12 +54,14 @@ std::vector<Group> CadIcmsGroups()
         const std::vector<std::string> columns{"Aliquota" + n, "Reducao" + n, "Antecipacao" + Digits(k),
                                                "CreditoPresumido" + Digits(k), "AliquotaInterna" + n};
         std::string select = "SELECT UF";
-        for (const std::string& column : columns) select += ", " + column;
+        for (const std::string& column : columns)
+            select += ", " + column;
         select += " FROM Cad_ICMS WHERE Aliquota" + n + " IS NOT NULL";
-        groups.push_back({k, select,
-                          "INSERT INTO CadastroIcms(Chave, UF, Aliquota, Reducao, Antecipacao, CreditoPresumido, "
-                          "AliquotaInterna) VALUES(",
-                          columns});
+        groups.push_back(
+            {k, select,
+             "INSERT INTO CadastroIcms(Chave, UF, Aliquota, Reducao, Antecipacao, CreditoPresumido, "
+             "AliquotaInterna) VALUES(",
+             columns});
     }
     return groups;
 }
@@ -79,7 +88,8 @@ void Convert(const std::vector<Group>& groups, const std::string& databaseName)
         reader.SQL.Clear();
         reader.SQL.Add(group.select);
         reader.Open();
-        for (; !reader.Eof(); reader.Next()) InsertRow(writer, group, reader);
+        for (; !reader.Eof(); reader.Next())
+            InsertRow(writer, group, reader);
         writer.Close();
         reader.Close();
     }
@@ -94,7 +104,7 @@ bool TargetEmpty(TQuery& correctionQuery, const std::string& target)
     return correctionQuery.FieldByName("Chave").IsNull();
 }
 
-}  // namespace
+} // namespace
 
 void MigrarTabelasICMS(TDatabase& Database1, TQuery& correctionQuery)
 {

@@ -3,9 +3,9 @@
 #include <array>
 #include <utility>
 
-std::string MappedTipo(const std::string& tipo, const std::string& tipoBanco)
+std::string MappedTipo(const std::string& tipo, TTipoBanco tipoBanco)
 {
-    if (tipoBanco != "MSSQL") return tipo;
+    if (tipoBanco != TTipoBanco::MSSQL) return tipo;
     static const std::array<std::pair<const char*, const char*>, 4> mapping{{
         {"TimeStamp", "DateTime"},
         {"Time", "DateTime"},

@@ -24,7 +24,7 @@ std::size_t Count(const std::string& text, const std::string& part)
 
 class CatalogueLoop : public ::testing::TestWithParam<const char*> {
 protected:
-    void run() { PercorrerCatalogo(db.database(), console.ui().gauge(), console.ui()); }
+    void run() { PercorrerCatalogo(db.database(), console.ui().gauge(), console.ui(), db.tipo()); }
 
     SchemaTestDb db{GetParam()};
     ConsoleCapture console;
@@ -160,15 +160,18 @@ TEST_P(CatalogueLoop, MissingCatalogueEndsTheLoop)
     EXPECT_TRUE(db.tables().empty());
 }
 
-// A CREATE TABLE the database refuses is reported once; the column
-// synchronisation then cannot open the table, and that ends the loop.
+// A CREATE TABLE the database refuses (a second key) is reported once and
+// undoes only itself; the column synchronisation then cannot open the table,
+// and that ends the loop with the table created before it kept.
 TEST_P(CatalogueLoop, RefusedCreateIsReportedThenTheProbeEndsTheLoop)
 {
-    db.writeCatalogue(
-        {{"Aaa", "Id", "Nonsense((("}, {"Aaa", "Nome", "Varchar(10)"}, {"Zzz", "Id", "Integer NOT NULL"}});
+    db.writeCatalogue({{"Aa0", "Id", "Integer NOT NULL"},
+                       {"Aaa", "Id", "Integer PRIMARY KEY"},
+                       {"Aaa", "Nome", "Varchar(10)"},
+                       {"Zzz", "Id", "Integer NOT NULL"}});
     EXPECT_THROW(run(), EDatabaseError);
     EXPECT_EQ(Count(console.output(), "Problemas ao criar tabela Aaa"), 1u) << console.output();
-    EXPECT_TRUE(db.tables().empty());
+    EXPECT_EQ(db.tables(), (Columns{"AA0"}));
 }
 
 TEST_P(CatalogueLoop, ColumnListedTwiceEndsTheLoopKeepingWhatWasAdded)
@@ -182,9 +185,10 @@ TEST_P(CatalogueLoop, ColumnListedTwiceEndsTheLoopKeepingWhatWasAdded)
     EXPECT_EQ(db.columns("Aaa"), (Columns{"ID", "NOME"}));
 }
 
-// Catalogue names reach DDL: one that is not a plain name stops the check
-// before any statement carries it, and the message names the row.
-TEST_P(CatalogueLoop, NameThatIsNotPlainNeverReachesAStatement)
+// Catalogue names and types reach DDL: one that is not a plain name or a
+// type stops the check before any statement carries it, and the message
+// names the row.
+TEST_P(CatalogueLoop, NameOrTypeThatIsNotPlainNeverReachesAStatement)
 {
     db.exec("CREATE TABLE Vendas (Chave Varchar(6) NOT NULL, PRIMARY KEY(Chave))");
     const struct {
@@ -197,6 +201,9 @@ TEST_P(CatalogueLoop, NameThatIsNotPlainNeverReachesAStatement)
          "Campo = 'Id Integer NOT NULL, Outro'"},
         {{{"Vendas", "Chave", "Varchar(6)"}, {"Vendas", "Nome Varchar(9), Mais", "Varchar(9)"}},
          "Campo = 'Nome Varchar(9), Mais'"},
+        {{{"Outra", "Id", "Varchar(10); DROP TABLE Vendas"}}, "Tipo = 'Varchar(10); DROP TABLE Vendas'"},
+        {{{"Vendas", "Chave", "Varchar(6)"}, {"Vendas", "Mais", "Int DROP TABLE Vendas"}},
+         "Tipo = 'Int DROP TABLE Vendas'"},
         {{{"Novo", "Id", "Integer NOT NULL"}, {"Novo", "Pre\xE7o", "Float"}}, "Campo = 'Pre\xE7o'"},
     };
     for (const auto& c : cases) {
@@ -214,6 +221,34 @@ TEST_P(CatalogueLoop, NameThatIsNotPlainNeverReachesAStatement)
     // second row stopped the check; nothing of the bad rows reached it.
     EXPECT_EQ(db.tables(), (Columns{"NOVO", "VENDAS"}));
     EXPECT_EQ(db.columns("Novo"), (Columns{"ID"}));
+}
+
+// On the local database a new table is made by one statement with all its
+// catalogue columns, the table the one-column statement and the additions
+// would make; where an addition would be refused (a key on a later column),
+// the one-column statement is used and that addition ends the loop as it
+// always did.
+TEST(CatalogueLoopLocal, NewTableWholeUnlessAnAdditionWouldBeRefused)
+{
+    SchemaTestDb db{"Standard"};
+    ConsoleCapture console;
+    const auto run = [&] { PercorrerCatalogo(db.database(), console.ui().gauge(), console.ui(), db.tipo()); };
+    db.writeCatalogue({{"Nova", "Id", "Integer NOT NULL"},
+                       {"Nova", "Nome", "Varchar(10)"},
+                       {"Nova", "Ativo", "Varchar(1) DEFAULT 'T' NOT NULL"}});
+    run();
+    EXPECT_EQ(
+        db.storedSql("Nova"),
+        "CREATE TABLE Nova (\r\nId Integer NOT NULL, Nome Varchar(10), Ativo Varchar(1) DEFAULT 'T' NOT "
+        "NULL, PRIMARY KEY(Id))");
+    EXPECT_EQ(db.columns("Nova"), (Columns{"ID", "NOME", "ATIVO"}));
+
+    db.writeCatalogue({{"Outra", "Id", "Integer NOT NULL"},
+                       {"Outra", "Nome", "Varchar(10)"},
+                       {"Outra", "Codigo", "Varchar(2) PRIMARY KEY"}});
+    EXPECT_THROW(run(), EDatabaseError);
+    EXPECT_EQ(db.columns("Outra"), (Columns{"ID", "NOME"}));
+    EXPECT_TRUE(console.output().find("Problemas") == std::string::npos) << console.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CatalogueLoop, ::testing::Values("Standard", "Interbase"));

@@ -60,6 +60,9 @@ public:
     void commit() override { real_->commit(); }
     void rollback() override { real_->rollback(); }
     bool inTransaction() const override { return real_->inTransaction(); }
+    void savepoint(const std::string& name) override { real_->savepoint(name); }
+    void releaseSavepoint(const std::string& name) override { real_->releaseSavepoint(name); }
+    void rollbackToSavepoint(const std::string& name) override { real_->rollbackToSavepoint(name); }
 
 private:
     std::unique_ptr<Driver> real_;
@@ -76,14 +79,14 @@ struct Block {
 };
 
 const std::vector<Block> kSqlServerBlocks{
-    {// step 23
+    {// the stock trigger removal
      "UPDATE Cad_Produtos SET Supergrupo = (SELECT MAX(SuperGrupo) FROM Cad_Grupos WHERE Cad_Produtos.Grupo "
      "= "
      "Cad_Grupos.Grupo) WHERE SuperGrupo IS NULL",
      {"IF EXISTS (SELECT * FROM sys.triggers WHERE object_id = OBJECT_ID('Atualiza_EstoqueAnterior')) DROP "
       "TRIGGER Atualiza_EstoqueAnterior"},
      "UPDATE Cad_Produtos SET CSTPisCofins = '01' WHERE CSTPisCofins IS NULL"},
-    {// step 33; the refused CAReceber widening does not stop it
+    {// the column widenings; the refused CAReceber widening does not stop it
      "UPDATE Estoque SET CSTIPI = (SELECT MAX(CSTIPI) FROM Cad_Produtos WHERE Estoque.Produto = "
      "Cad_Produtos.Produto) WHERE CSTIPI IS NULL AND Produto NOT IN (SELECT Produto FROM Cad_Produtos WHERE "
      "CSTIPI IS NULL)",
@@ -99,14 +102,14 @@ const std::vector<Block> kSqlServerBlocks{
       "ALTER TABLE Faturamento ALTER COLUMN Pedido Varchar(6)",
       "ALTER TABLE Estoque ALTER COLUMN ST Varchar(4)"},
      "SELECT ICMS1 FROM ICMSSubs"},
-    {// step 39
+    {// the stock count unit
      "UPDATE Estoque SET UnidadeConversao = (SELECT MAX(Unidade) FROM Cad_Produtos WHERE Estoque.Produto = "
      "Cad_Produtos.Produto) WHERE UnidadeConversao IS NULL AND (Tipo ='Sa\xED"
      "da2' OR Tipo = 'Sa\xED"
      "da3')",
      {"ALTER TABLE BalancoProdutos ALTER COLUMN Unidade Float"},
      "UPDATE Cad_Faturadores SET CAR = 'T' WHERE CAR IS NULL"},
-    {// steps 42 to 50
+    {// the super-group codes
      "UPDATE Cad_Faturadores SET CAP = 'T' WHERE CAP IS NULL",
      {"ALTER TABLE Cad_SuperGruposProdutos DROP CONSTRAINT PK_Cad_SuperGruposProdutos",
       "ALTER TABLE Cad_SuperGruposProdutos ALTER COLUMN Grupo VARCHAR(4) NOT NULL",
@@ -127,7 +130,7 @@ protected:
         CorrectionsToday() = [] { return year_month_day{year{2024}, March, day{5}}; };
         const bool mssql = std::string(GetParam()) == "MSSQL";
         demo_ = std::make_unique<DemoSchema>(mssql ? "Standard" : GetParam());
-        if (mssql) TipoBanco = "MSSQL";
+        if (mssql) demo_->context().Tipo = TTipoBanco::MSSQL;
         TDatabase& database = demo_->context().Database1;
         auto recorder = std::make_unique<RecordingDriver>(database.UseDriver(nullptr));
         recorder_ = recorder.get();

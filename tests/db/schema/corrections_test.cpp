@@ -100,7 +100,7 @@ TEST_P(Corrections, FirstRunFillsDefaultsImportsAndConvertsWhateverTheLocale)
     EXPECT_EQ(d.Scalar("SELECT Descricao FROM CodigosSefaz WHERE CodigoSefaz = '03'"), "Cart\xE3o de Cr\xE9"
                                                                                        "dito");
 
-    // Step 34 gave every state ICMS1 17 before the conversion read it; no
+    // The substitution rates gave every state ICMS1 17 before the conversion read it; no
     // Reducao for groups above 1; a null source value is stored as 0.
     EXPECT_EQ(
         d.Rows(
@@ -180,14 +180,15 @@ TEST_P(Corrections, FailedConversionLeavesTargetEmptyAndIsRepeated)
     SeedBusinessData();
     // Group 25's reader fails after groups 1 to 24 have been inserted.
     d.Exec(std::string(GetParam()) == "Standard" ? "ALTER TABLE ICMSSubs DROP COLUMN ICMSSimples25"
-                                            : "ALTER TABLE ICMSSubs DROP ICMSSimples25");
+                                                 : "ALTER TABLE ICMSSubs DROP ICMSSimples25");
     EXPECT_THROW(CorrigirDados(d.context()), Exception);
     EXPECT_EQ(d.Count("Cad_IcmsSubst"), 0);
     EXPECT_EQ(d.Count("CadastroIcms"), 0);
     EXPECT_EQ(DecimalSeparator(), '.');
 
-    d.Exec(std::string(GetParam()) == "Standard" ? "ALTER TABLE ICMSSubs ADD COLUMN ICMSSimples25 Double Precision"
-                                            : "ALTER TABLE ICMSSubs ADD ICMSSimples25 Double Precision");
+    d.Exec(std::string(GetParam()) == "Standard"
+               ? "ALTER TABLE ICMSSubs ADD COLUMN ICMSSimples25 Double Precision"
+               : "ALTER TABLE ICMSSubs ADD ICMSSimples25 Double Precision");
     CorrigirDados(d.context());
     EXPECT_EQ(d.Count("Cad_IcmsSubst"), 3);
     EXPECT_EQ(d.Count("CadastroIcms"), 27);

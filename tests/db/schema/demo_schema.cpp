@@ -15,12 +15,13 @@ std::vector<std::string> SplitCsvLine(const std::string& line)
 {
     std::vector<std::string> cells;
     std::stringstream stream(line);
-    for (std::string cell; std::getline(stream, cell, ',');) cells.push_back(cell);
+    for (std::string cell; std::getline(stream, cell, ',');)
+        cells.push_back(cell);
     if (!line.empty() && line.back() == ',') cells.emplace_back();
     return cells;
 }
 
-}  // namespace
+} // namespace
 
 DemoCsv ReadDemoCsv(const std::string& name)
 {
@@ -40,15 +41,22 @@ void WriteDemoTable(const std::string& name, const DemoCsv& csv)
     WriteParadoxFixture(name + ".db", csv.declarations, csv.rows);
 }
 
-void WriteDemoTable(const std::string& name) { WriteDemoTable(name, ReadDemoCsv(name)); }
+void WriteDemoTable(const std::string& name)
+{
+    WriteDemoTable(name, ReadDemoCsv(name));
+}
 
 DemoSchema::DemoSchema(const std::string& tipoBanco) : db_(tipoBanco)
 {
-    for (const char* name : {"Vestra", "MunicipiosIBGE", "Transparencia", "CodigosSefaz"}) WriteDemoTable(name);
-    PercorrerCatalogo(db_.database(), gauge_, console_.ui());
+    for (const char* name : {"Vestra", "MunicipiosIBGE", "Transparencia", "CodigosSefaz"})
+        WriteDemoTable(name);
+    PercorrerCatalogo(db_.database(), gauge_, console_.ui(), db_.tipo());
 }
 
-void DemoSchema::Exec(const std::string& sql) { db_.exec(sql); }
+void DemoSchema::Exec(const std::string& sql)
+{
+    db_.exec(sql);
+}
 
 std::vector<std::vector<std::string>> DemoSchema::Rows(const std::string& sql)
 {
@@ -59,7 +67,8 @@ std::vector<std::vector<std::string>> DemoSchema::Rows(const std::string& sql)
     std::vector<std::vector<std::string>> rows;
     for (; !query.Eof(); query.Next()) {
         std::vector<std::string> row;
-        for (int i = 0; i < query.FieldCount(); ++i) row.push_back(query.Fields(i)->AsString());
+        for (int i = 0; i < query.FieldCount(); ++i)
+            row.push_back(query.Fields(i)->AsString());
         rows.push_back(row);
     }
     return rows;
@@ -71,4 +80,7 @@ std::string DemoSchema::Scalar(const std::string& sql)
     return rows.empty() ? "" : rows.front().front();
 }
 
-int DemoSchema::Count(const std::string& table) { return std::stoi(Scalar("SELECT COUNT(*) FROM " + table)); }
+int DemoSchema::Count(const std::string& table)
+{
+    return std::stoi(Scalar("SELECT COUNT(*) FROM " + table));
+}

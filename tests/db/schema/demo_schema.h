@@ -48,5 +48,5 @@ private:
     ConsoleCapture console_;
     TGauge gauge_;
     TImportTables tables_;
-    TSchemaContext context_{db_.database(), gauge_, console_.ui(), tables_};
+    TSchemaContext context_{db_.database(), gauge_, console_.ui(), tables_, db_.tipo()};
 };

@@ -58,7 +58,7 @@ TEST(FixedStatement, ChosenByExactNameAndDatabaseType)
     };
     for (const Choice& choice : choices) {
         SCOPED_TRACE(std::string(choice.tabela) + " / " + choice.tipoBanco);
-        const auto statement = FixedStatement(choice.tabela, choice.tipoBanco);
+        const auto statement = FixedStatement(choice.tabela, TipoBancoDe(choice.tipoBanco));
         if (choice.statement == nullptr) {
             EXPECT_FALSE(statement.has_value()) << *statement;
         } else {
@@ -76,10 +76,10 @@ TEST(MappedTipo, OnlyFourExactTypesChangeAndOnlyForMssql)
         {"Money ", "Money "},      {"Varchar(30)", "Varchar(30)"},
     };
     for (const auto& [stored, used] : mssql)
-        EXPECT_EQ(MappedTipo(stored, "MSSQL"), used) << stored;
-    EXPECT_EQ(MappedTipo("Autoinc", "Standard"), "Autoinc");
-    EXPECT_EQ(MappedTipo("Time", "Interbase"), "Time");
-    EXPECT_EQ(MappedTipo("Money", "mssql"), "Money");
+        EXPECT_EQ(MappedTipo(stored, TTipoBanco::MSSQL), used) << stored;
+    EXPECT_EQ(MappedTipo("Autoinc", TTipoBanco::Standard), "Autoinc");
+    EXPECT_EQ(MappedTipo("Time", TTipoBanco::Interbase), "Time");
+    EXPECT_EQ(MappedTipo("Money", TipoBancoDe("mssql")), "Money");
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST(MssqlStatements, FixedStatementsMappedTypesAndOwnerPrefix)
         {"ComissaoVendedores", "Vendedor", "Varchar(2)"},
     });
 
-    PercorrerCatalogo(db.database(), console.ui().gauge(), console.ui());
+    PercorrerCatalogo(db.database(), console.ui().gauge(), console.ui(), db.tipo());
 
     EXPECT_EQ(console.output().find("Problemas"), std::string::npos) << console.output();
     // Listed as "dbo.vendas": found once the owner prefix is cut.

@@ -20,7 +20,7 @@ protected:
     }
     void conferir()
     {
-        TSchemaContext context{db.database(), console.ui().gauge(), console.ui(), tables};
+        TSchemaContext context{db.database(), console.ui().gauge(), console.ui(), tables, db.tipo()};
         ConferirTabelas(context);
     }
 

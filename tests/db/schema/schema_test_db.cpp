@@ -28,7 +28,9 @@ SchemaTestDb::SchemaTestDb(const std::string& tipoBanco) : tipoBanco_(tipoBanco)
         database_->setDriverName("STANDARD");
         database_->Params = {"PATH=" + folder()};
     } else if (tipoBanco == "Interbase") {
-        SetUpFirebirdConnection(*database_, CreateFirebirdTestDatabase());
+        const FirebirdTestDatabase created = CreateFirebirdTestDatabase();
+        serverName_ = created.serverName;
+        SetUpFirebirdConnection(*database_, created);
     } else {
         writeOdbcConfiguration();
     }

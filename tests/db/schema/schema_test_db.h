@@ -12,6 +12,7 @@
 
 #include "current_dir.h"
 #include "db/engine/database.h"
+#include "db/schema/tipo_banco.h"
 #include "scratch_dir.h"
 
 struct CatalogueRow {
@@ -30,7 +31,11 @@ public:
     ~SchemaTestDb();
 
     TDatabase& database() { return *database_; }
+    TTipoBanco tipo() const { return TipoBancoDe(tipoBanco_); }
     std::string folder() const { return scratch_.path(); }
+    // Where another process finds this database: the folder of the SQLite
+    // file, or the Firebird server name.
+    std::string location() const { return serverName_.empty() ? folder() : serverName_; }
 
     void writeCatalogue(const std::vector<CatalogueRow>& rows)
     {
@@ -52,6 +57,7 @@ private:
 
     ScratchDir scratch_;
     std::string tipoBanco_;
+    std::string serverName_;
     std::unique_ptr<TDatabase> database_;
     std::unique_ptr<CurrentDir> inFolder_;
 };

@@ -1,0 +1,22 @@
+// Column types read from the catalogue Vestra. A type is pasted into DDL
+// after the column name, and SQL Server runs a second statement even
+// without a ';' ("Int DROP TABLE x"), so only the text of a type is let
+// through: one or two words (a letter, then letters, digits or '_'), an
+// optional size "(n)" or "(n,m)", then any of NOT NULL, NULL, PRIMARY KEY and
+// DEFAULT followed by a number or a quoted text without quotes inside.
+// Letter case is ignored and blanks may stand between the parts.
+#pragma once
+
+#include <optional>
+#include <string>
+
+bool IsColumnType(const std::string& tipo);
+
+// What a type declares beside the type itself; nullopt when it is no type.
+struct ColumnConditions {
+    bool primaryKey = false;
+};
+std::optional<ColumnConditions> ColumnTypeConditions(const std::string& tipo);
+
+// Raise ECatalogueError naming the catalogue row when tipo is not a type.
+void CheckTipo(const std::string& tabela, const std::string& campo, const std::string& tipo);
