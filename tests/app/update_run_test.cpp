@@ -3,8 +3,6 @@
 // embedded database and on the Firebird test server. Messages are read from
 // the console Ui's output.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,8 +15,10 @@
 #include "db/engine/query.h"
 #include "firebird_db.h"
 #include "ftp_server.h"
+#include "process.h"
 #include "run_program.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -28,12 +28,6 @@ const std::string kUser = "etlsvkvj3";
 const std::string kPassword = "e2e-Pw-71";
 const std::string kConnectionFailed =
     "Falha na conex\xC3\xA3o, verifique a conex\xC3\xA3o com a Internet e tente novamente.";
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 int countOf(const std::string& text, const std::string& what)
 {
@@ -73,35 +67,19 @@ public:
     enum class Fault { Cut, Stall };
 
     FaultyServer(const std::string& root, Fault fault, const std::string& fileName)
+        : server_({.args = {"/usr/bin/python3", std::string(ATV_SOURCE_DIR) + "/tests/app/faulty_ftpd.py", root,
+                            kUser, kPassword, fault == Fault::Cut ? "cut" : "stall", fileName},
+                   .capture = Capture::Output})
     {
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            const std::string script = std::string(ATV_SOURCE_DIR) + "/tests/app/faulty_ftpd.py";
-            ::execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), kUser.c_str(),
-                    kPassword.c_str(), fault == Fault::Cut ? "cut" : "stall", fileName.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        ::close(out[0]);
+        const std::string line = server_.readLine(std::chrono::seconds(60));
         if (line.rfind("PORT ", 0) != 0) throw std::runtime_error("the faulty FTP server did not start");
         port_ = std::stoi(line.substr(5));
     }
-    ~FaultyServer()
-    {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    ~FaultyServer() { server_.stop(); }
     int port() const { return port_; }
 
 private:
-    pid_t pid_ = -1;
+    Process server_;
     int port_ = 0;
 };
 
@@ -148,7 +126,7 @@ protected:
 
     fs::path package(const std::string& name) const { return server / "Web/Download" / name; }
 
-    std::string runLog() const { return readFile(shop / "AtualizarVersao.log"); }
+    std::string runLog() const { return ReadFile(shop / "AtualizarVersao.log"); }
 
     // A whole update, after which the shop's program is an old one again:
     // reference tables filled, so a later run that misses a package harms
@@ -173,8 +151,8 @@ protected:
 
     void expectProgram(const std::string& note)
     {
-        EXPECT_NE(readFile(shop / "Vestra.exe").find(note), std::string::npos)
-            << readFile(shop / "Vestra.exe");
+        EXPECT_NE(ReadFile(shop / "Vestra.exe").find(note), std::string::npos)
+            << ReadFile(shop / "Vestra.exe");
         EXPECT_TRUE((fs::status(shop / "Vestra.exe").permissions() & fs::perms::owner_exec) !=
                     fs::perms::none);
         EXPECT_FALSE(fs::exists(shop / "VESTRA.EXE"));
@@ -186,7 +164,7 @@ protected:
         for (int i = 0; i < 100 && !fs::exists(shop / "Vestra.started"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return readFile(shop / "Vestra.started");
+        return ReadFile(shop / "Vestra.started");
     }
 
     void expectStartedOnce(const std::string& note)
@@ -210,8 +188,8 @@ protected:
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output.find("Problemas"), std::string::npos) << run.output;
         expectStartedOnce("Vestra 2.7 (demo) started");
-        EXPECT_NE(readFile(shop / "Vestra.exe").find("Vestra 2.7 (demo)"), std::string::npos);
-        EXPECT_NE(readFile(shop / "Vestra.bkp").find("echo old"), std::string::npos);
+        EXPECT_NE(ReadFile(shop / "Vestra.exe").find("Vestra 2.7 (demo)"), std::string::npos);
+        EXPECT_NE(ReadFile(shop / "Vestra.bkp").find("echo old"), std::string::npos);
         for (const char* present : {"ChatCorvanta.exe", "ssleay32.dll", "libeay32.dll"})
             EXPECT_TRUE(fs::exists(shop / present)) << present;
         for (const char* gone :
@@ -379,10 +357,10 @@ TEST_F(UpdateRunTest, TheLibraryPackageIsSkippedWhenTheLibrariesArePresentAndAPr
     std::ofstream(shop / "chatcorvanta.exe") << "old chat";
     const ProgramRun run = update();
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(readFile(shop / "SSLEAY32.DLL"), "the shop's own library");
+    EXPECT_EQ(ReadFile(shop / "SSLEAY32.DLL"), "the shop's own library");
     EXPECT_FALSE(fs::exists(shop / "libeay32.dll")); // DLLIndy.zip neither fetched nor extracted
     EXPECT_FALSE(fs::exists(shop / "chatcorvanta.exe"));
-    EXPECT_NE(readFile(shop / "ChatCorvanta.exe").find("ChatCorvanta (demo)"), std::string::npos);
+    EXPECT_NE(ReadFile(shop / "ChatCorvanta.exe").find("ChatCorvanta (demo)"), std::string::npos);
     EXPECT_EQ(run.output.find("Problemas"), std::string::npos) << run.output;
     EXPECT_NE(runLog().find("package DLLIndy.zip: skipped, ssleay32.dll is present\n"), std::string::npos);
 }

@@ -3,25 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <sstream>
 
 #include "net/ftp_client.h"
 #include "platform/files.h"
 #include "scratch_dir.h"
 #include "scripted_peer.h"
+#include "test_files.h"
 
 namespace {
 
 using Session = ScriptedPeer::Session;
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Packet {
     int recvd;
@@ -74,7 +66,7 @@ TEST_F(FtpDialogue, PassiveDownloadSendsExactlyTheDialogueAndConnectsToHost)
     EXPECT_EQ(peer.finish(), "");
     EXPECT_EQ(peer.commands(),
               "USER bob\r\nPASS s3cret-word\r\nTYPE I\r\nPASV\r\nRETR /Web/Download/a.zip\r\nQUIT\r\n");
-    EXPECT_EQ(fileText(dir.path("a.zip")), "abcdefghijkl");
+    EXPECT_EQ(ReadFile(dir.path("a.zip")), "abcdefghijkl");
     ASSERT_EQ(packets.size(), 3u);
     EXPECT_EQ(packets[0].recvd, 4);
     EXPECT_EQ(packets[2].recvd, 12);
@@ -202,7 +194,7 @@ TEST_F(FtpDialogue, PassiveFieldsAreCountedFromTheLineStart)
     ftp.Connect();
     ftp.Download("/Web/Download/b.zip", dir.path("b.zip"));
     EXPECT_EQ(peer.finish(), "");
-    EXPECT_EQ(fileText(dir.path("b.zip")), "xyz");
+    EXPECT_EQ(ReadFile(dir.path("b.zip")), "xyz");
     // No size in the reply: 0 during the transfer, the received count after.
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].total, 0);
@@ -272,7 +264,7 @@ TEST_F(FtpDialogue, FailedCompletionReplyRaisesAndKeepsThePartialFile)
     } catch (const FTPException& e) {
         EXPECT_EQ(e.Message(), "426 Connection closed; transfer aborted.\r\n");
     }
-    EXPECT_EQ(fileText(dir.path("a.zip")), "partial");
+    EXPECT_EQ(ReadFile(dir.path("a.zip")), "partial");
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].total, 734);
     EXPECT_TRUE(ftp.Connected());
@@ -302,7 +294,7 @@ TEST_F(FtpDialogue, ActiveModeSendsPortAndAcceptsTheServersConnection)
     ftp.Connect();
     ftp.Download("/Web/Download/d.zip", dir.path("d.zip"));
     EXPECT_EQ(peer.finish(), "");
-    EXPECT_EQ(fileText(dir.path("d.zip")), "hello");
+    EXPECT_EQ(ReadFile(dir.path("d.zip")), "hello");
     const std::string commands = peer.commands();
     EXPECT_NE(commands.find("TYPE I\r\nPORT 127,0,0,1,"), std::string::npos) << commands;
     EXPECT_NE(commands.find("\r\nRETR /Web/Download/d.zip\r\n"), std::string::npos) << commands;
@@ -353,7 +345,7 @@ TEST_F(FtpDialogue, AbortAndTimeOutEndTheTransfer)
         } catch (const EAbortError& e) {
             EXPECT_EQ(e.Message(), "Socket send aborted");
         }
-        EXPECT_EQ(fileText(dir.path("e.zip")), "first block");
+        EXPECT_EQ(ReadFile(dir.path("e.zip")), "first block");
         EXPECT_TRUE(client.Connected());
         // The server's 426 follows the broken data connection; log-out
         // discards it once it is there.

@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "ftp_server.h"
 #include "net/ftp_client.h"
 #include "platform/files.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
@@ -36,19 +35,6 @@ std::string randomBytes(std::size_t size, unsigned seed)
     for (std::size_t i = 0; i + 2 < size; i += 97)
         bytes.replace(i, 2, "\r\n"), bytes[i + 2] = '\n';
     return bytes;
-}
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 struct Server {
@@ -94,7 +80,7 @@ TEST_P(RealServer, DownloadsFilesByteForByte)
         SCOPED_TRACE(std::to_string(c.size) + (c.passive ? " passive" : " active"));
         const std::string name = remoteName(std::to_string(c.size) + ".zip");
         const std::string bytes = randomBytes(c.size, static_cast<unsigned>(c.size));
-        writeFile(root + "/Web/Download/" + name, bytes);
+        WriteFile(root + "/Web/Download/" + name, bytes);
         int packets = 0;
         int last = 0;
         bool totalsRight = true;
@@ -107,7 +93,7 @@ TEST_P(RealServer, DownloadsFilesByteForByte)
         ftp.Passive = c.passive;
         const std::string local = dir.path(name);
         ftp.Download("/Web/Download/" + name, local);
-        EXPECT_TRUE(readFile(local) == bytes) << "the downloaded file differs";
+        EXPECT_TRUE(ReadFile(local) == bytes) << "the downloaded file differs";
         EXPECT_EQ(ftp.BytesTotal(), int(c.size));
         EXPECT_EQ(last, int(c.size));
         EXPECT_TRUE(totalsRight);
@@ -155,7 +141,7 @@ TEST(FtpServerHelper, ServesItsOwnRootUntilDestroyed)
 {
     ScratchDir dir;
     ForceDirectories(dir.path("srv/Web/Download"));
-    writeFile(dir.path("srv/Web/Download/own.zip"), "own content\n");
+    WriteFile(dir.path("srv/Web/Download/own.zip"), "own content\n");
     for (const auto kind : {FtpServer::Kind::Pyftpdlib, FtpServer::Kind::Vsftpd}) {
         int port = 0;
         {
@@ -170,7 +156,7 @@ TEST(FtpServerHelper, ServesItsOwnRootUntilDestroyed)
             ftp.Connect();
             ftp.Download("/Web/Download/own.zip", dir.path("own.zip"));
             ftp.Disconnect();
-            EXPECT_EQ(readFile(dir.path("own.zip")), "own content\n");
+            EXPECT_EQ(ReadFile(dir.path("own.zip")), "own content\n");
         }
         TSocketTransport probe;
         probe.Host = "127.0.0.1";

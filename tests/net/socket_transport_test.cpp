@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "net/socket_transport.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 #include "scripted_peer.h"
 
 namespace {
@@ -93,7 +92,7 @@ TEST_F(Transport, TransactionSendsTheLineAndTakesTheReplyNumber)
 TEST_F(Transport, CaptureFileFiresOncePerBlockAndReplacesTheFile)
 {
     const std::string file = dir.path("capture.bin");
-    std::ofstream(file) << "an older and longer content";
+    WriteFile(file, "an older and longer content");
     PeerSocket peer = connected();
     std::vector<int> seen;
     t.OnPacketRecvd = [&](TSocketTransport& sender) { seen.push_back(sender.BytesRecvd()); };
@@ -107,10 +106,7 @@ TEST_F(Transport, CaptureFileFiresOncePerBlockAndReplacesTheFile)
     t.CaptureFile(file);
     blocks.join();
     EXPECT_EQ(seen, (std::vector<int>{3, 6, 11}));
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    EXPECT_EQ(content.str(), "onetwothree");
+    EXPECT_EQ(ReadFile(file), "onetwothree");
 }
 
 TEST(SocketErrorText, KnownAndUnknownCodes)
