@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +13,8 @@
 #include "scratch_dir.h"
 
 namespace {
+
+using ::testing::ThrowsMessage;
 
 using Lines = std::vector<std::string>;
 
@@ -47,14 +50,10 @@ TEST_F(FormCreateTest, StoredPasswordDecoding)
         const char* group;
     } bad[] = {{"vazio", "vaz"}, {"097$61", "$61"}, {"0x6", "0x6"}, {" 97", " 97"},
                {"+97", "+97"},   {"097-01", "-01"}, {"0979 ", "9 "}};
-    for (const auto& b : bad) {
-        try {
-            form->DescriptografarSenha(b.stored);
-            ADD_FAILURE() << "'" << b.stored << "' was decoded";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), std::string("'") + b.group + "' is not a valid integer value");
-        }
-    }
+    for (const auto& b : bad)
+        EXPECT_THAT([&] { form->DescriptografarSenha(b.stored); },
+                    ThrowsMessage<EConvertError>(std::string("'") + b.group + "' is not a valid integer value"))
+            << "'" << b.stored << "' was decoded";
 }
 
 TEST_F(FormCreateTest, StandardOpensTheLocalDatabaseInCaminho)

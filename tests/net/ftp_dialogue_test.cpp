@@ -1,5 +1,6 @@
 // The FTP client against a scripted peer: the exact bytes of the dialogue
 // and the reply cases real servers do not produce on demand.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,8 @@
 #include "test_files.h"
 
 namespace {
+
+using ::testing::ThrowsMessage;
 
 using Session = ScriptedPeer::Session;
 
@@ -128,12 +131,7 @@ TEST_F(FtpDialogue, RefusedPasswordQuitsAndASecondConnectStartsAfresh)
     use(peer);
     int failures = 0;
     ftp.OnConnectionFailed = [&](TSocketTransport&) { ++failures; };
-    try {
-        ftp.Connect();
-        FAIL() << "log-in accepted";
-    } catch (const FTPException& e) {
-        EXPECT_EQ(e.Message(), "530 Login incorrect.\r\n");
-    }
+    EXPECT_THAT([&] { ftp.Connect(); }, ThrowsMessage<FTPException>("530 Login incorrect.\r\n"));
     EXPECT_EQ(failures, 1);
     EXPECT_FALSE(ftp.Connected());
 
@@ -155,12 +153,7 @@ TEST_F(FtpDialogue, RefusingGreetingFailsTheConnection)
     use(peer);
     int failures = 0;
     ftp.OnConnectionFailed = [&](TSocketTransport&) { ++failures; };
-    try {
-        ftp.Connect();
-        FAIL() << "connected";
-    } catch (const FTPException& e) {
-        EXPECT_EQ(e.Message(), "421 Too many users.\r\n");
-    }
+    EXPECT_THAT([&] { ftp.Connect(); }, ThrowsMessage<FTPException>("421 Too many users.\r\n"));
     EXPECT_EQ(failures, 1);
     EXPECT_FALSE(ftp.Connected());
     EXPECT_EQ(peer.finish(), "");
@@ -211,12 +204,8 @@ TEST_F(FtpDialogue, UnparsablePassivePortRaisesTheConversionError)
     });
     use(peer);
     ftp.Connect();
-    try {
-        ftp.Download("/Web/Download/c.zip", dir.path("c.zip"));
-        FAIL() << "downloaded";
-    } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'x7' is not a valid integer value");
-    }
+    EXPECT_THAT([&] { ftp.Download("/Web/Download/c.zip", dir.path("c.zip")); },
+                ThrowsMessage<EConvertError>("'x7' is not a valid integer value"));
     EXPECT_TRUE(ftp.Connected());
     ftp.Disconnect();
     EXPECT_EQ(peer.finish(), "");
@@ -233,12 +222,8 @@ TEST_F(FtpDialogue, MissingRemoteFileCreatesNoLocalFileAndStaysLoggedIn)
     });
     use(peer);
     ftp.Connect();
-    try {
-        ftp.Download("/Web/Download/a.zip", dir.path("a.zip"));
-        FAIL() << "downloaded";
-    } catch (const FTPException& e) {
-        EXPECT_EQ(e.Message(), "550 a.zip: No such file or directory.\r\n");
-    }
+    EXPECT_THAT([&] { ftp.Download("/Web/Download/a.zip", dir.path("a.zip")); },
+                ThrowsMessage<FTPException>("550 a.zip: No such file or directory.\r\n"));
     EXPECT_FALSE(FileExists(dir.path("a.zip")));
     EXPECT_TRUE(ftp.Connected());
     ftp.Disconnect();
@@ -258,12 +243,9 @@ TEST_F(FtpDialogue, FailedCompletionReplyRaisesAndKeepsThePartialFile)
     });
     use(peer);
     ftp.Connect();
-    try {
-        ftp.Download("/Web/Download/a.zip", dir.path("a.zip"));
-        FAIL() << "a truncated file counted as downloaded";
-    } catch (const FTPException& e) {
-        EXPECT_EQ(e.Message(), "426 Connection closed; transfer aborted.\r\n");
-    }
+    EXPECT_THAT([&] { ftp.Download("/Web/Download/a.zip", dir.path("a.zip")); },
+                ThrowsMessage<FTPException>("426 Connection closed; transfer aborted.\r\n"))
+        << "a truncated file counted as downloaded";
     EXPECT_EQ(ReadFile(dir.path("a.zip")), "partial");
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].total, 734);
@@ -303,12 +285,8 @@ TEST_F(FtpDialogue, ActiveModeSendsPortAndAcceptsTheServersConnection)
 TEST_F(FtpDialogue, NotConnectedDownloadRaisesAndDisconnectDoesNothing)
 {
     EXPECT_NO_THROW(ftp.Disconnect());
-    try {
-        ftp.Download("/Web/Download/a.zip", dir.path("a.zip"));
-        FAIL() << "downloaded";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Not Connected");
-    }
+    EXPECT_THAT([&] { ftp.Download("/Web/Download/a.zip", dir.path("a.zip")); },
+                ThrowsMessage<Exception>("Not Connected"));
     EXPECT_FALSE(FileExists(dir.path("a.zip")));
 }
 
@@ -339,12 +317,8 @@ TEST_F(FtpDialogue, AbortAndTimeOutEndTheTransfer)
         else
             client.OnPacketRecvd = [&client](TSocketTransport&) { client.Abort(); };
         client.Connect();
-        try {
-            client.Download("/Web/Download/e.zip", dir.path("e.zip"));
-            FAIL() << "downloaded";
-        } catch (const EAbortError& e) {
-            EXPECT_EQ(e.Message(), "Socket send aborted");
-        }
+        EXPECT_THAT([&] { client.Download("/Web/Download/e.zip", dir.path("e.zip")); },
+                    ThrowsMessage<EAbortError>("Socket send aborted"));
         EXPECT_EQ(ReadFile(dir.path("e.zip")), "first block");
         EXPECT_TRUE(client.Connected());
         // The server's 426 follows the broken data connection; log-out

@@ -1,6 +1,7 @@
 // The FTP client against real servers: pyftpdlib and vsftpd, started by
 // scripts/services/ftp (shared, read from the environment) or by a test
 // itself through FtpServer. Files are compared byte for byte.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,6 +16,13 @@
 #include "test_files.h"
 
 namespace {
+
+using ::testing::AllOf;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+using ::testing::ThrowsMessage;
 
 std::string requiredEnv(const char* name)
 {
@@ -108,13 +116,8 @@ TEST_P(RealServer, MissingFileFailsWithTheServersReply)
 {
     ftp.Connect();
     const std::string local = dir.path("missing.zip");
-    try {
-        ftp.Download("/Web/Download/" + remoteName("missing.zip"), local);
-        FAIL() << "downloaded";
-    } catch (const FTPException& e) {
-        EXPECT_EQ(e.Message().substr(0, 4), "550 ");
-        EXPECT_EQ(e.Message().substr(e.Message().size() - 2), "\r\n");
-    }
+    EXPECT_THAT([&] { ftp.Download("/Web/Download/" + remoteName("missing.zip"), local); },
+                ThrowsMessage<FTPException>(AllOf(StartsWith("550 "), EndsWith("\r\n"))));
     EXPECT_FALSE(FileExists(local));
     EXPECT_TRUE(ftp.Connected());
     ftp.Disconnect();
@@ -123,13 +126,8 @@ TEST_P(RealServer, MissingFileFailsWithTheServersReply)
 TEST_P(RealServer, WrongPasswordFailsTheLogIn)
 {
     ftp.Password = "not-" + ftp.Password;
-    try {
-        ftp.Connect();
-        FAIL() << "logged in";
-    } catch (const FTPException& e) {
-        EXPECT_EQ(e.Message().substr(0, 4), "530 ");
-        EXPECT_EQ(e.Message().find(ftp.Password), std::string::npos);
-    }
+    EXPECT_THAT([&] { ftp.Connect(); },
+                ThrowsMessage<FTPException>(AllOf(StartsWith("530 "), Not(HasSubstr(ftp.Password)))));
     EXPECT_FALSE(ftp.Connected());
 }
 

@@ -1,6 +1,7 @@
 // The socket component on loopback: reading lines and counts, the reply
 // number, file capture, error texts, status levels and every way a
 // connect or a wait can end.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,8 @@
 #include "scripted_peer.h"
 
 namespace {
+
+using ::testing::ThrowsMessage;
 
 using namespace std::chrono_literals;
 
@@ -187,12 +190,7 @@ TEST_F(Transport, TimeOutAndCancelEndTheWaits)
     t.Host = "127.0.0.1";
     t.Port = nobody.listener.port();
     t.TimeOut = 200;
-    try {
-        t.Connect();
-        FAIL() << "connected";
-    } catch (const ESockError& e) {
-        EXPECT_EQ(e.Message(), "Connection Timed out");
-    }
+    EXPECT_THAT([&] { t.Connect(); }, ThrowsMessage<ESockError>("Connection Timed out"));
     EXPECT_TRUE(t.TimedOut());
 
     // The owner's message pump runs inside every wait: a cancel from there
@@ -204,23 +202,13 @@ TEST_F(Transport, TimeOutAndCancelEndTheWaits)
     canceled.OnConnectionFailed = [&](TSocketTransport&) { ++failed; };
     canceled.Host = "127.0.0.1";
     canceled.Port = nobody.listener.port();
-    try {
-        canceled.Connect();
-        FAIL() << "connected";
-    } catch (const ESockError& e) {
-        EXPECT_EQ(e.Message(), "Connection Canceled");
-    }
+    EXPECT_THAT([&] { canceled.Connect(); }, ThrowsMessage<ESockError>("Connection Canceled"));
     EXPECT_EQ(failed, 2);
 
     // Nothing moving for IdleLimit gives a connect up as timed out.
     t.TimeOut = 0;
     t.IdleLimit = 200;
-    try {
-        t.Connect();
-        FAIL() << "connected";
-    } catch (const ESockError& e) {
-        EXPECT_EQ(e.Message(), "Connection Timed out");
-    }
+    EXPECT_THAT([&] { t.Connect(); }, ThrowsMessage<ESockError>("Connection Timed out"));
     EXPECT_EQ(failed, 3);
 
     // A silent peer: ReadLn ends by the time-out's abort.
@@ -230,12 +218,7 @@ TEST_F(Transport, TimeOutAndCancelEndTheWaits)
     reader.Port = quiet.port();
     reader.Connect();
     reader.TimeOut = 200;
-    try {
-        reader.ReadLn();
-        FAIL() << "read a line";
-    } catch (const EAbortError& e) {
-        EXPECT_EQ(e.Message(), "Socket readln aborted");
-    }
+    EXPECT_THAT([&] { reader.ReadLn(); }, ThrowsMessage<EAbortError>("Socket readln aborted"));
     EXPECT_FALSE(reader.Canceled());
 }
 

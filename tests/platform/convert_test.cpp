@@ -1,8 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
 #include "platform/convert.h"
 #include "platform/exception.h"
+
+using ::testing::ThrowsMessage;
 
 TEST(StrToInt, DecimalAndHexadecimal)
 {
@@ -16,14 +19,10 @@ TEST(StrToInt, DecimalAndHexadecimal)
 
 TEST(StrToInt, AnythingElseIsAConversionErrorNamingTheText)
 {
-    for (const char* bad : {"", "9a", "abc", "1 ", "2147483648", "-"}) {
-        try {
-            StrToInt(bad);
-            ADD_FAILURE() << bad;
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), std::string("'") + bad + "' is not a valid integer value");
-        }
-    }
+    for (const char* bad : {"", "9a", "abc", "1 ", "2147483648", "-"})
+        EXPECT_THAT([&] { StrToInt(bad); },
+                    ThrowsMessage<EConvertError>(std::string("'") + bad + "' is not a valid integer value"))
+            << bad;
 }
 
 TEST(CodePages, Win1252RoundTripsThroughUtf8)

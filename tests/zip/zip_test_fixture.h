@@ -2,6 +2,7 @@
 // whose questions go to a real console Ui answering from a text.
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
