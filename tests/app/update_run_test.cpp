@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -67,8 +66,8 @@ public:
     enum class Fault { Cut, Stall };
 
     FaultyServer(const std::string& root, Fault fault, const std::string& fileName)
-        : server_({.args = {"/usr/bin/python3", std::string(ATV_SOURCE_DIR) + "/tests/app/faulty_ftpd.py", root,
-                            kUser, kPassword, fault == Fault::Cut ? "cut" : "stall", fileName},
+        : server_({.args = {"/usr/bin/python3", std::string(ATV_SOURCE_DIR) + "/tests/app/faulty_ftpd.py",
+                            root, kUser, kPassword, fault == Fault::Cut ? "cut" : "stall", fileName},
                    .capture = Capture::Output})
     {
         const std::string line = server_.readLine(std::chrono::seconds(60));
@@ -103,20 +102,19 @@ protected:
     // A business program that notes in Vestra.started which version ran.
     void installProgram(const std::string& version)
     {
-        std::ofstream(shop / "Vestra.exe")
-            << "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho " << version << " >> Vestra.started\n";
+        WriteFile(shop / "Vestra.exe",
+                  "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho " + version + " >> Vestra.started\n");
         fs::permissions(shop / "Vestra.exe", fs::perms::owner_all);
     }
 
     void writeIni(int port, const std::string& bdados = "", const std::string& senha = kPassword,
                   const std::string& senhaAlternativa = "quartz57", const std::string& atualizador = "")
     {
-        std::ofstream(shop / "Corvanta.ini")
-            << "[BDados]\n"
-            << (bdados.empty() ? "Tipo=Standard\nCaminho=" + data.string() + "\n" : bdados)
-            << "[Atualizador]\nServidor=127.0.0.1\nPorta=" << port << "\nSenha=" << senha
-            << "\nSenhaAlternativa=" << senhaAlternativa << "\n"
-            << atualizador;
+        WriteFile(shop / "Corvanta.ini",
+                  "[BDados]\n" +
+                      (bdados.empty() ? "Tipo=Standard\nCaminho=" + data.string() + "\n" : bdados) +
+                      "[Atualizador]\nServidor=127.0.0.1\nPorta=" + std::to_string(port) +
+                      "\nSenha=" + senha + "\nSenhaAlternativa=" + senhaAlternativa + "\n" + atualizador);
     }
 
     ProgramRun update(const std::string& input = "", const ProgramFaults& faults = {})
@@ -233,10 +231,10 @@ TEST_F(UpdateRunTest, FullRunOnTheFirebirdServerAndASecondRunImportsNothingNew)
 {
     const FirebirdTestDatabase fb = CreateFirebirdTestDatabase();
     FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
-    std::ofstream(shop / "Corvanta.ini")
-        << "[BDados]\nTipo=Interbase\nCaminho=" << fb.serverName
-        << "\n[Atualizador]\nServidor=127.0.0.1\nPorta=" << ftp.port() << "\nSenha=" << kPassword
-        << "\nSenhaInterbase=" << fb.password << "\n";
+    WriteFile(shop / "Corvanta.ini",
+              "[BDados]\nTipo=Interbase\nCaminho=" + fb.serverName +
+                  "\n[Atualizador]\nServidor=127.0.0.1\nPorta=" + std::to_string(ftp.port()) +
+                  "\nSenha=" + kPassword + "\nSenhaInterbase=" + fb.password + "\n");
     expectUpdatedShop(update());
     {
         TDatabase db;
@@ -326,12 +324,10 @@ TEST_F(UpdateRunTest, TheSecondPasswordLogsInWhenTheFirstIsRefusedAndTheLogTells
 TEST_F(UpdateRunTest, TheLogKeepsUnderItsBoundAndOneThatCannotBeWrittenStopsNothing)
 {
     writeIni(1);
-    {
-        std::ofstream old(shop / "AtualizarVersao.log");
-        old << "the oldest line\n";
-        for (int i = 0; i < 20000; ++i)
-            old << "2026-01-01 00:00:00 an event of an earlier run, number " << i << "\n";
-    }
+    std::string old = "the oldest line\n";
+    for (int i = 0; i < 20000; ++i)
+        old += "2026-01-01 00:00:00 an event of an earlier run, number " + std::to_string(i) + "\n";
+    WriteFile(shop / "AtualizarVersao.log", old);
     ASSERT_GT(fs::file_size(shop / "AtualizarVersao.log"), 1024u * 1024u - 100);
     EXPECT_EQ(update().status, 2);
     const std::string log = runLog();
@@ -353,8 +349,8 @@ TEST_F(UpdateRunTest, TheLibraryPackageIsSkippedWhenTheLibrariesArePresentAndAPr
     FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
     writeIni(ftp.port());
     // Named as a Windows shop may have them: the same files there.
-    std::ofstream(shop / "SSLEAY32.DLL") << "the shop's own library";
-    std::ofstream(shop / "chatcorvanta.exe") << "old chat";
+    WriteFile(shop / "SSLEAY32.DLL", "the shop's own library");
+    WriteFile(shop / "chatcorvanta.exe", "old chat");
     const ProgramRun run = update();
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(ReadFile(shop / "SSLEAY32.DLL"), "the shop's own library");
@@ -425,7 +421,7 @@ TEST_F(UpdateRunTest, AFailedPackageIsNeverExtracted)
                                "with zipfile.ZipFile(src) as a, zipfile.ZipFile(dst, 'w') as b:\n"
                                "    b.writestr(a.infolist()[0], a.read(a.infolist()[0]))\n"
                                "    b.writestr('padding.bin', os.urandom(3 * 1024 * 1024))\n";
-    std::ofstream(dir.path("pad.py")) << padded;
+    WriteFile(dir.path("pad.py"), padded);
     for (const bool diskFull : {false, true}) {
         SCOPED_TRACE(diskFull ? "disk full" : "cut by a 426 reply");
         {
@@ -510,9 +506,9 @@ TEST_F(UpdateRunTest, ARunRemovesTheTemporaryFilesOfAnInterruptedExtraction)
                               shop / "Gatilhos" / "PAF" / ".atv-ffffffffffff.tmp"};
     const fs::path kept[] = {shop / ".atv-0123.tmp", shop / "atv-0123456789ab.tmp", shop / "notas.tmp"};
     for (const auto& f : stale)
-        std::ofstream(f) << "part of an entry";
+        WriteFile(f, "part of an entry");
     for (const auto& f : kept)
-        std::ofstream(f) << "the shop's own";
+        WriteFile(f, "the shop's own");
     writeIni(1);
     EXPECT_EQ(update().status, 2);
     for (const auto& f : stale)
@@ -548,23 +544,22 @@ TEST_F(UpdateRunTest, WithTheVendorsKeyOnlySignedPackagesAreInstalled)
 {
     const std::string atv = std::string(ATV_BINARY_DIR) + "/tools/atv/atv";
     const std::string secret = dir.path("vendor.key");
-    std::FILE* keygen = ::popen((atv + " keygen '" + secret + "'").c_str(), "r");
-    ASSERT_NE(keygen, nullptr);
-    char publicKey[80] = {};
-    ASSERT_NE(std::fgets(publicKey, sizeof publicKey, keygen), nullptr);
-    ASSERT_EQ(::pclose(keygen), 0);
+    const ProcessResult keygen =
+        RunProcess({.args = {atv, "keygen", secret}, .capture = Capture::Output}, std::chrono::minutes(2));
+    ASSERT_EQ(keygen.status, 0);
+    const std::string publicKey = keygen.output.substr(0, keygen.output.find('\n'));
     ASSERT_EQ(
         std::system(
             (atv + " sign '" + secret + "' '" + (server / "Web/Download").string() + "'/*.zip").c_str()),
         0);
 
     FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
-    writeIni(ftp.port(), "", kPassword, "quartz57", std::string("ChavePublica=") + publicKey);
+    writeIni(ftp.port(), "", kPassword, "quartz57", "ChavePublica=" + publicKey + "\n");
     expectUpdatedShop(update());
     EXPECT_FALSE(fs::exists(shop / "Vestra.zip.sig"));
     fs::remove(shop / "Vestra.started");
 
-    std::ofstream(package("CodigosSefaz.zip"), std::ios::binary | std::ios::app) << "tampered";
+    AppendFile(package("CodigosSefaz.zip"), "tampered");
     const ProgramRun run = update();
     EXPECT_EQ(run.status, 3) << run.output;
     EXPECT_EQ(countOf(run.output, "Information: "), 1) << run.output;
@@ -597,7 +592,7 @@ TEST_F(UpdateRunTest, AnErrorAfterTheBackupPutsAProgramBackBeforeItIsShown)
         fs::remove(shop / "Vestra.bkp");
         fs::remove(shop / "AtualizarVersao.log");
         installProgram("old");
-        if (c.emptyProgramPackage) std::ofstream(package("Vestra.zip"), std::ios::trunc);
+        if (c.emptyProgramPackage) WriteFile(package("Vestra.zip"), "");
         writeIni(ftp.port(),
                  c.missingDatabase ? "Tipo=Standard\nCaminho=" + (data / "missing").string() + "\n" : "");
         const ProgramRun run = update();

@@ -9,8 +9,8 @@
 
 #include "net/socket_transport.h"
 #include "scratch_dir.h"
-#include "test_files.h"
 #include "scripted_peer.h"
+#include "test_files.h"
 
 namespace {
 

@@ -25,7 +25,8 @@ constexpr std::chrono::milliseconds kPollInterval{20};
 
 bool named(const std::string& entry, const std::string& name)
 {
-    return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
+    return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+           entry[name.size()] == '=';
 }
 
 // The test's own environment with the options' changes: made before fork,
@@ -36,7 +37,8 @@ std::vector<std::string> environmentFor(const ProcessOptions& options)
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const auto changed = [&](const std::string& name) { return named(entry, name); };
-        if (std::any_of(options.removeFromEnvironment.begin(), options.removeFromEnvironment.end(), changed)) continue;
+        if (std::any_of(options.removeFromEnvironment.begin(), options.removeFromEnvironment.end(), changed))
+            continue;
         if (std::any_of(options.environment.begin(), options.environment.end(),
                         [&](const auto& added) { return changed(added.first); }))
             continue;
@@ -68,7 +70,8 @@ struct Pipe {
     Pipe()
     {
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
         read = fds[0];
         write = fds[1];
     }
@@ -237,7 +240,8 @@ std::string Process::readLine(std::chrono::milliseconds limit)
             state_->outputText.erase(0, end + 1);
             return line;
         }
-        if (state_->output < 0) throw std::runtime_error(state_->program + ": output ended before a whole line");
+        if (state_->output < 0)
+            throw std::runtime_error(state_->program + ": output ended before a whole line");
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) throw std::runtime_error(state_->program + ": no line in time");
         state_->pump(left);

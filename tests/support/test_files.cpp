@@ -55,6 +55,7 @@ std::map<std::string, std::string> ReadTree(const fs::path& dir)
 {
     std::map<std::string, std::string> tree;
     for (const auto& name : TreeNames(dir))
-        tree[name] = name.ends_with('/') ? "" : ReadFile(dir / fs::path(std::u8string(name.begin(), name.end())));
+        tree[name] =
+            name.ends_with('/') ? "" : ReadFile(dir / fs::path(std::u8string(name.begin(), name.end())));
     return tree;
 }

@@ -18,7 +18,8 @@ void RunPython(const std::string& dir, const std::string& script)
 {
     const std::string path = dir + "/.fixture.py";
     WriteFile(path, "import zipfile, os, struct\n" + script);
-    const ProcessResult run = RunProcess({.args = {"/usr/bin/python3", ".fixture.py"}, .folder = dir}, std::chrono::minutes(2));
+    const ProcessResult run =
+        RunProcess({.args = {"/usr/bin/python3", ".fixture.py"}, .folder = dir}, std::chrono::minutes(2));
     if (run.status != 0) throw std::runtime_error("fixture script failed in " + dir + ":\n" + script);
     fs::remove(path);
 }

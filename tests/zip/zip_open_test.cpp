@@ -49,8 +49,9 @@ TEST_F(ZipTest, EmptyOrNonZipFileIsAnInvalidArchive)
     for (const char* name : {"empty.zip", "text.zip"}) {
         archiver.FileName = path(name);
         EXPECT_THAT([&] { archiver.OpenArchive(); },
-                    Throws<EZipException>(AllOf(Property(&EZipException::Message, "Invalid archive file. - Native error: 00035"),
-                                                Field(&EZipException::NativeError, 35))))
+                    Throws<EZipException>(AllOf(
+                        Property(&EZipException::Message, "Invalid archive file. - Native error: 00035"),
+                        Field(&EZipException::NativeError, 35))))
             << name;
         EXPECT_FALSE(archiver.IsOpen());
         archiver.CloseArchive();

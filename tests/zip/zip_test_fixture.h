@@ -10,9 +10,9 @@
 
 #include "console_capture.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 #include "zip/stored_properties.h"
 #include "zip/zip_archiver.h"
-#include "test_files.h"
 #include "zip_fixture.h"
 
 // Puts the archiver's questions to the console a test opened last; before
