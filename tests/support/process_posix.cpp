@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
@@ -143,6 +144,7 @@ struct Process::State {
     void sendInput()
     {
         const ssize_t n = writeHoldingSigpipe(input, pendingInput.data(), pendingInput.size());
+        if (n < 0 && errno == EAGAIN) return;
         if (n > 0) pendingInput.erase(0, std::size_t(n));
         if (n < 0 || pendingInput.empty()) closeFd(input);
     }
@@ -212,6 +214,9 @@ Process::Process(const ProcessOptions& options) : state_(std::make_unique<State>
     }
     state_->program = options.args[0];
     state_->pid = pid;
+    // Never blocked on a full pipe: the program may be waiting for its own
+    // output to be read first.
+    ::fcntl(input.write, F_SETFL, O_NONBLOCK);
     state_->input = std::exchange(input.write, -1);
     state_->pendingInput = options.input;
     state_->output = std::exchange(output.read, -1);
