@@ -95,11 +95,13 @@ ssize_t writeHoldingSigpipe(int fd, const char* data, std::size_t size)
     sigaddset(&pipeSignal, SIGPIPE);
     ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
     const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EPIPE) {
+    const int writeError = errno;
+    if (n < 0 && writeError == EPIPE) {
         const timespec none{};
         ::sigtimedwait(&pipeSignal, nullptr, &none);
     }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = writeError;
     return n;
 }
 
@@ -144,7 +146,7 @@ struct Process::State {
     void sendInput()
     {
         const ssize_t n = writeHoldingSigpipe(input, pendingInput.data(), pendingInput.size());
-        if (n < 0 && errno == EAGAIN) return;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
         if (n > 0) pendingInput.erase(0, std::size_t(n));
         if (n < 0 || pendingInput.empty()) closeFd(input);
     }
@@ -153,6 +155,7 @@ struct Process::State {
     {
         char chunk[4096];
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) return;
         if (n <= 0) return closeFd(fd);
         text.append(chunk, std::size_t(n));
     }
