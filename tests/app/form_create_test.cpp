@@ -1,6 +1,6 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <vector>
 
 #include "app/atualizar_versao.h"
@@ -10,8 +10,11 @@
 #include "db/schema/tipo_banco.h"
 #include "platform/files.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
+
+using ::testing::ThrowsMessage;
 
 using Lines = std::vector<std::string>;
 
@@ -24,7 +27,7 @@ protected:
 
     std::unique_ptr<TFAtualizarVersao> create(const std::string& ini)
     {
-        std::ofstream(dir.path("Corvanta.ini"), std::ios::binary) << ini;
+        WriteFile(dir.path("Corvanta.ini"), ini);
         TipoBanco.clear();
         return std::make_unique<TFAtualizarVersao>(console.ui(), ReadUpdaterSettings(), dir.path() + "/");
     }
@@ -38,23 +41,19 @@ TEST_F(FormCreateTest, StoredPasswordDecoding)
         const char* password;
     } cases[] = {{"097098099", "abc"}, {"09798", "ab"}, {"0979", "a"}, {"0", ""}, {"", ""}};
     for (const auto& c : cases)
-        EXPECT_EQ(form->DescriptografarSenha(c.stored), c.password)
-            << c.stored;
-    EXPECT_EQ(form->DescriptografarSenha("256"), std::string(1, '\0'));  // the low 8 bits of the code
+        EXPECT_EQ(form->DescriptografarSenha(c.stored), c.password) << c.stored;
+    EXPECT_EQ(form->DescriptografarSenha("256"), std::string(1, '\0')); // the low 8 bits of the code
     // Only decimal digits make a group: hexadecimal, blanks and signs fail, naming the group.
     const struct {
         const char* stored;
         const char* group;
     } bad[] = {{"vazio", "vaz"}, {"097$61", "$61"}, {"0x6", "0x6"}, {" 97", " 97"},
                {"+97", "+97"},   {"097-01", "-01"}, {"0979 ", "9 "}};
-    for (const auto& b : bad) {
-        try {
-            form->DescriptografarSenha(b.stored);
-            ADD_FAILURE() << "'" << b.stored << "' was decoded";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), std::string("'") + b.group + "' is not a valid integer value");
-        }
-    }
+    for (const auto& b : bad)
+        EXPECT_THAT(
+            [&] { form->DescriptografarSenha(b.stored); },
+            ThrowsMessage<EConvertError>(std::string("'") + b.group + "' is not a valid integer value"))
+            << "'" << b.stored << "' was decoded";
 }
 
 TEST_F(FormCreateTest, StandardOpensTheLocalDatabaseInCaminho)
@@ -149,7 +148,7 @@ TEST(UpdaterSettings, DefaultsAreTheBuiltInValuesAndABadPortKeeps21)
     EXPECT_EQ(s.SenhaAlternativa, "quartz57");
     EXPECT_EQ(s.SenhaInterbase, "tidewheel");
     EXPECT_EQ(s.SenhaTabelas, "5829317");
-    std::ofstream("Corvanta.ini") << "[atualizador]\nservidor=127.0.0.1\nPorta=x21\n";
+    WriteFile("Corvanta.ini", "[atualizador]\nservidor=127.0.0.1\nPorta=x21\n");
     s = ReadUpdaterSettings();
     EXPECT_EQ(s.Servidor, "127.0.0.1");
     EXPECT_EQ(s.Porta, 21);

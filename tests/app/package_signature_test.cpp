@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
@@ -19,10 +18,10 @@ protected:
     void SetUp() override
     {
         NewSigningKeys(publicKey, secretKey);
-        std::ofstream(package, std::ios::binary) << std::string(200000, 'x') << "PK";
+        WriteFile(package, std::string(200000, 'x') + "PK");
         std::string bytes;
         ASSERT_TRUE(SignPackage(package, secretKey, bytes));
-        std::ofstream(signature, std::ios::binary) << bytes;
+        WriteFile(signature, bytes);
     }
 };
 
@@ -35,7 +34,7 @@ TEST_F(PackageSignatureTest, OnlyTheSignedContentUnderTheVendorsKeyPasses)
     NewSigningKeys(otherKey, otherSecret);
     EXPECT_FALSE(PackageSignatureValid(package, signature, otherKey));
 
-    std::ofstream(package, std::ios::binary | std::ios::app) << "!";  // one byte more
+    AppendFile(package, "!"); // one byte more
     EXPECT_FALSE(PackageSignatureValid(package, signature, publicKey));
 }
 
@@ -43,9 +42,9 @@ TEST_F(PackageSignatureTest, MissingOrMalformedSignaturesFail)
 {
     EXPECT_FALSE(PackageSignatureValid(package, dir.path("none.sig"), publicKey));
     EXPECT_FALSE(PackageSignatureValid(dir.path("none.zip"), signature, publicKey));
-    std::ofstream(signature, std::ios::binary | std::ios::app) << "x";  // 65 bytes
+    AppendFile(signature, "x"); // 65 bytes
     EXPECT_FALSE(PackageSignatureValid(package, signature, publicKey));
-    std::ofstream(signature, std::ios::binary) << "short";
+    WriteFile(signature, "short");
     EXPECT_FALSE(PackageSignatureValid(package, signature, publicKey));
 }
 
@@ -58,4 +57,4 @@ TEST(PublicKeyText, IsExactly64HexadecimalDigits)
     EXPECT_FALSE(ParsePublicKey(""));
 }
 
-}  // namespace
+} // namespace

@@ -1,86 +1,19 @@
 #include "run_program.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
 
-namespace {
-
-constexpr int kPollMs = 20;
-
-[[noreturn]] void execInChild(const std::string& program, const std::string& folder,
-                              const std::vector<std::string>& args, const ProgramFaults& faults)
-{
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::unsetenv("QT_QPA_PLATFORM");
-    if (faults.fileSizeLimit > 0) {
-        // The signal keeps its default: the program itself must keep it from
-        // ending the run.
-        ::signal(SIGXFSZ, SIG_DFL);
-        const rlimit limit{rlim_t(faults.fileSizeLimit), rlim_t(faults.fileSizeLimit)};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
-    }
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-}
-
-} // namespace
+#include "process.h"
 
 ProgramRun RunProgram(const std::string& program, const std::string& folder, const std::string& input,
                       int timeLimitSeconds, const std::vector<std::string>& args, const ProgramFaults& faults)
 {
-    int out[2];
-    int in[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        ::dup2(out[1], 2);
-        execInChild(program, folder, args, faults);
-    }
-    ::close(out[1]);
-    ::close(in[0]);
-    (void)!::write(in[1], input.data(), input.size());
-    ::close(in[1]);
-
-    ProgramRun run;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
-    char buffer[4096];
-    for (;;) {
-        if (faults.killWhen && !run.killed && faults.killWhen()) {
-            run.killed = true;
-            ::kill(pid, SIGKILL);
-        }
-        pollfd p{out[0], POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            run.timedOut = true;
-            ::kill(pid, SIGKILL);
-            break;
-        }
-        const int wait = faults.killWhen ? kPollMs : 1000;
-        if (::poll(&p, 1, int(std::min<long long>(left.count(), wait))) <= 0) continue;
-        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        run.output.append(buffer, std::size_t(n));
-    }
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!run.timedOut && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    return run;
+    ProcessOptions options{.folder = folder,
+                           .removeFromEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+                           .input = input,
+                           .capture = Capture::OutputAndErrors,
+                           .fileSizeLimit = faults.fileSizeLimit};
+    options.args.push_back(program);
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    const ProcessResult run = RunProcess(options, std::chrono::seconds(timeLimitSeconds), faults.killWhen);
+    return {.status = run.status, .timedOut = run.timedOut, .killed = run.killed, .output = run.output};
 }

@@ -2,12 +2,11 @@
 // become secrets as soon as they are read.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "app/settings.h"
 #include "current_dir.h"
 #include "platform/secrets.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ TEST(UpdaterSettings, TempoLimiteIsSecondsFromNoneToADay)
         int seconds;
     } cases[] = {{"5", 5}, {"0", 0}, {"86400", 86400}, {"86401", 60}, {"-1", 60}, {"cinco", 60}, {"", 60}};
     for (const auto& c : cases) {
-        std::ofstream("Corvanta.ini") << "[Atualizador]\nTempoLimite=" << c.value << "\n";
+        WriteFile("Corvanta.ini", std::string("[Atualizador]\nTempoLimite=") + c.value + "\n");
         EXPECT_EQ(ReadUpdaterSettings().TempoLimite, c.seconds) << c.value;
     }
 }
@@ -30,9 +29,9 @@ TEST(UpdaterSettings, PasswordsAreSecretsOnceRead)
 {
     ScratchDir dir;
     CurrentDir inside(dir.path());
-    std::ofstream("Corvanta.ini")
-        << "[Atualizador]\nSenha=pw-one\nSenhaAlternativa=pw-two\nSenhaInterbase=pw-three\n"
-           "SenhaTabelas=pw-four\nUsuario=bob\n";
+    WriteFile("Corvanta.ini",
+              "[Atualizador]\nSenha=pw-one\nSenhaAlternativa=pw-two\nSenhaInterbase=pw-three\n"
+              "SenhaTabelas=pw-four\nUsuario=bob\n");
     ClearSecrets();
     ReadUpdaterSettings();
     EXPECT_EQ(MaskSecrets("530 pw-one pw-two pw-three pw-four bob"), "530 **** **** **** **** bob");

@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "run_program.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
@@ -50,11 +50,11 @@ TEST(StalledServer, SilentGreetingEndsLikeARefusedLogIn)
     fs::create_directories(shop);
     fs::create_directories(dir.path("dados"));
     fs::copy_file(std::string(ATV_BINARY_DIR) + "/src/app/AtualizarVersao", shop / "AtualizarVersao");
-    std::ofstream(shop / "Vestra.exe") << "#!/bin/sh\n";
+    WriteFile(shop / "Vestra.exe", "#!/bin/sh\n");
     const SilentServer server;
-    std::ofstream(shop / "Corvanta.ini")
-        << "[BDados]\nTipo=Standard\nCaminho=" << dir.path("dados")
-        << "\n[Atualizador]\nServidor=127.0.0.1\nPorta=" << server.port() << "\nTempoLimite=1\n";
+    WriteFile(shop / "Corvanta.ini", "[BDados]\nTipo=Standard\nCaminho=" + dir.path("dados") +
+                                         "\n[Atualizador]\nServidor=127.0.0.1\nPorta=" +
+                                         std::to_string(server.port()) + "\nTempoLimite=1\n");
 
     const ProgramRun run = RunProgram((shop / "AtualizarVersao").string(), shop.string());
     EXPECT_FALSE(run.timedOut);

@@ -3,13 +3,10 @@
 // embedded database and on the Firebird test server. Messages are read from
 // the console Ui's output.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -17,8 +14,10 @@
 #include "db/engine/query.h"
 #include "firebird_db.h"
 #include "ftp_server.h"
+#include "process.h"
 #include "run_program.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -28,12 +27,6 @@ const std::string kUser = "etlsvkvj3";
 const std::string kPassword = "e2e-Pw-71";
 const std::string kConnectionFailed =
     "Falha na conex\xC3\xA3o, verifique a conex\xC3\xA3o com a Internet e tente novamente.";
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 int countOf(const std::string& text, const std::string& what)
 {
@@ -73,35 +66,19 @@ public:
     enum class Fault { Cut, Stall };
 
     FaultyServer(const std::string& root, Fault fault, const std::string& fileName)
+        : server_({.args = {"/usr/bin/python3", std::string(ATV_SOURCE_DIR) + "/tests/app/faulty_ftpd.py",
+                            root, kUser, kPassword, fault == Fault::Cut ? "cut" : "stall", fileName},
+                   .capture = Capture::Output})
     {
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            const std::string script = std::string(ATV_SOURCE_DIR) + "/tests/app/faulty_ftpd.py";
-            ::execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), kUser.c_str(),
-                    kPassword.c_str(), fault == Fault::Cut ? "cut" : "stall", fileName.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        ::close(out[0]);
+        const std::string line = server_.readLine(std::chrono::seconds(60));
         if (line.rfind("PORT ", 0) != 0) throw std::runtime_error("the faulty FTP server did not start");
         port_ = std::stoi(line.substr(5));
     }
-    ~FaultyServer()
-    {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    ~FaultyServer() { server_.stop(); }
     int port() const { return port_; }
 
 private:
-    pid_t pid_ = -1;
+    Process server_;
     int port_ = 0;
 };
 
@@ -125,20 +102,19 @@ protected:
     // A business program that notes in Vestra.started which version ran.
     void installProgram(const std::string& version)
     {
-        std::ofstream(shop / "Vestra.exe")
-            << "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho " << version << " >> Vestra.started\n";
+        WriteFile(shop / "Vestra.exe",
+                  "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho " + version + " >> Vestra.started\n");
         fs::permissions(shop / "Vestra.exe", fs::perms::owner_all);
     }
 
     void writeIni(int port, const std::string& bdados = "", const std::string& senha = kPassword,
                   const std::string& senhaAlternativa = "quartz57", const std::string& atualizador = "")
     {
-        std::ofstream(shop / "Corvanta.ini")
-            << "[BDados]\n"
-            << (bdados.empty() ? "Tipo=Standard\nCaminho=" + data.string() + "\n" : bdados)
-            << "[Atualizador]\nServidor=127.0.0.1\nPorta=" << port << "\nSenha=" << senha
-            << "\nSenhaAlternativa=" << senhaAlternativa << "\n"
-            << atualizador;
+        WriteFile(shop / "Corvanta.ini",
+                  "[BDados]\n" +
+                      (bdados.empty() ? "Tipo=Standard\nCaminho=" + data.string() + "\n" : bdados) +
+                      "[Atualizador]\nServidor=127.0.0.1\nPorta=" + std::to_string(port) +
+                      "\nSenha=" + senha + "\nSenhaAlternativa=" + senhaAlternativa + "\n" + atualizador);
     }
 
     ProgramRun update(const std::string& input = "", const ProgramFaults& faults = {})
@@ -148,7 +124,7 @@ protected:
 
     fs::path package(const std::string& name) const { return server / "Web/Download" / name; }
 
-    std::string runLog() const { return readFile(shop / "AtualizarVersao.log"); }
+    std::string runLog() const { return ReadFile(shop / "AtualizarVersao.log"); }
 
     // A whole update, after which the shop's program is an old one again:
     // reference tables filled, so a later run that misses a package harms
@@ -173,8 +149,8 @@ protected:
 
     void expectProgram(const std::string& note)
     {
-        EXPECT_NE(readFile(shop / "Vestra.exe").find(note), std::string::npos)
-            << readFile(shop / "Vestra.exe");
+        EXPECT_NE(ReadFile(shop / "Vestra.exe").find(note), std::string::npos)
+            << ReadFile(shop / "Vestra.exe");
         EXPECT_TRUE((fs::status(shop / "Vestra.exe").permissions() & fs::perms::owner_exec) !=
                     fs::perms::none);
         EXPECT_FALSE(fs::exists(shop / "VESTRA.EXE"));
@@ -186,7 +162,7 @@ protected:
         for (int i = 0; i < 100 && !fs::exists(shop / "Vestra.started"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return readFile(shop / "Vestra.started");
+        return ReadFile(shop / "Vestra.started");
     }
 
     void expectStartedOnce(const std::string& note)
@@ -210,8 +186,8 @@ protected:
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output.find("Problemas"), std::string::npos) << run.output;
         expectStartedOnce("Vestra 2.7 (demo) started");
-        EXPECT_NE(readFile(shop / "Vestra.exe").find("Vestra 2.7 (demo)"), std::string::npos);
-        EXPECT_NE(readFile(shop / "Vestra.bkp").find("echo old"), std::string::npos);
+        EXPECT_NE(ReadFile(shop / "Vestra.exe").find("Vestra 2.7 (demo)"), std::string::npos);
+        EXPECT_NE(ReadFile(shop / "Vestra.bkp").find("echo old"), std::string::npos);
         for (const char* present : {"ChatCorvanta.exe", "ssleay32.dll", "libeay32.dll"})
             EXPECT_TRUE(fs::exists(shop / present)) << present;
         for (const char* gone :
@@ -255,10 +231,10 @@ TEST_F(UpdateRunTest, FullRunOnTheFirebirdServerAndASecondRunImportsNothingNew)
 {
     const FirebirdTestDatabase fb = CreateFirebirdTestDatabase();
     FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
-    std::ofstream(shop / "Corvanta.ini")
-        << "[BDados]\nTipo=Interbase\nCaminho=" << fb.serverName
-        << "\n[Atualizador]\nServidor=127.0.0.1\nPorta=" << ftp.port() << "\nSenha=" << kPassword
-        << "\nSenhaInterbase=" << fb.password << "\n";
+    WriteFile(shop / "Corvanta.ini",
+              "[BDados]\nTipo=Interbase\nCaminho=" + fb.serverName +
+                  "\n[Atualizador]\nServidor=127.0.0.1\nPorta=" + std::to_string(ftp.port()) +
+                  "\nSenha=" + kPassword + "\nSenhaInterbase=" + fb.password + "\n");
     expectUpdatedShop(update());
     {
         TDatabase db;
@@ -348,12 +324,10 @@ TEST_F(UpdateRunTest, TheSecondPasswordLogsInWhenTheFirstIsRefusedAndTheLogTells
 TEST_F(UpdateRunTest, TheLogKeepsUnderItsBoundAndOneThatCannotBeWrittenStopsNothing)
 {
     writeIni(1);
-    {
-        std::ofstream old(shop / "AtualizarVersao.log");
-        old << "the oldest line\n";
-        for (int i = 0; i < 20000; ++i)
-            old << "2026-01-01 00:00:00 an event of an earlier run, number " << i << "\n";
-    }
+    std::string old = "the oldest line\n";
+    for (int i = 0; i < 20000; ++i)
+        old += "2026-01-01 00:00:00 an event of an earlier run, number " + std::to_string(i) + "\n";
+    WriteFile(shop / "AtualizarVersao.log", old);
     ASSERT_GT(fs::file_size(shop / "AtualizarVersao.log"), 1024u * 1024u - 100);
     EXPECT_EQ(update().status, 2);
     const std::string log = runLog();
@@ -375,14 +349,14 @@ TEST_F(UpdateRunTest, TheLibraryPackageIsSkippedWhenTheLibrariesArePresentAndAPr
     FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
     writeIni(ftp.port());
     // Named as a Windows shop may have them: the same files there.
-    std::ofstream(shop / "SSLEAY32.DLL") << "the shop's own library";
-    std::ofstream(shop / "chatcorvanta.exe") << "old chat";
+    WriteFile(shop / "SSLEAY32.DLL", "the shop's own library");
+    WriteFile(shop / "chatcorvanta.exe", "old chat");
     const ProgramRun run = update();
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(readFile(shop / "SSLEAY32.DLL"), "the shop's own library");
+    EXPECT_EQ(ReadFile(shop / "SSLEAY32.DLL"), "the shop's own library");
     EXPECT_FALSE(fs::exists(shop / "libeay32.dll")); // DLLIndy.zip neither fetched nor extracted
     EXPECT_FALSE(fs::exists(shop / "chatcorvanta.exe"));
-    EXPECT_NE(readFile(shop / "ChatCorvanta.exe").find("ChatCorvanta (demo)"), std::string::npos);
+    EXPECT_NE(ReadFile(shop / "ChatCorvanta.exe").find("ChatCorvanta (demo)"), std::string::npos);
     EXPECT_EQ(run.output.find("Problemas"), std::string::npos) << run.output;
     EXPECT_NE(runLog().find("package DLLIndy.zip: skipped, ssleay32.dll is present\n"), std::string::npos);
 }
@@ -447,7 +421,7 @@ TEST_F(UpdateRunTest, AFailedPackageIsNeverExtracted)
                                "with zipfile.ZipFile(src) as a, zipfile.ZipFile(dst, 'w') as b:\n"
                                "    b.writestr(a.infolist()[0], a.read(a.infolist()[0]))\n"
                                "    b.writestr('padding.bin', os.urandom(3 * 1024 * 1024))\n";
-    std::ofstream(dir.path("pad.py")) << padded;
+    WriteFile(dir.path("pad.py"), padded);
     for (const bool diskFull : {false, true}) {
         SCOPED_TRACE(diskFull ? "disk full" : "cut by a 426 reply");
         {
@@ -529,9 +503,9 @@ TEST_F(UpdateRunTest, ARunRemovesTheTemporaryFilesOfAnInterruptedExtraction)
                               shop / "Gatilhos" / "PAF" / ".atv-ffffffffffff.tmp"};
     const fs::path kept[] = {shop / ".atv-0123.tmp", shop / "atv-0123456789ab.tmp", shop / "notas.tmp"};
     for (const auto& f : stale)
-        std::ofstream(f) << "part of an entry";
+        WriteFile(f, "part of an entry");
     for (const auto& f : kept)
-        std::ofstream(f) << "the shop's own";
+        WriteFile(f, "the shop's own");
     writeIni(1);
     EXPECT_EQ(update().status, 2);
     for (const auto& f : stale)
@@ -567,23 +541,22 @@ TEST_F(UpdateRunTest, WithTheVendorsKeyOnlySignedPackagesAreInstalled)
 {
     const std::string atv = std::string(ATV_BINARY_DIR) + "/tools/atv/atv";
     const std::string secret = dir.path("vendor.key");
-    std::FILE* keygen = ::popen((atv + " keygen '" + secret + "'").c_str(), "r");
-    ASSERT_NE(keygen, nullptr);
-    char publicKey[80] = {};
-    ASSERT_NE(std::fgets(publicKey, sizeof publicKey, keygen), nullptr);
-    ASSERT_EQ(::pclose(keygen), 0);
+    const ProcessResult keygen =
+        RunProcess({.args = {atv, "keygen", secret}, .capture = Capture::Output}, std::chrono::minutes(2));
+    ASSERT_EQ(keygen.status, 0);
+    const std::string publicKey = keygen.output.substr(0, keygen.output.find('\n'));
     ASSERT_EQ(
         std::system(
             (atv + " sign '" + secret + "' '" + (server / "Web/Download").string() + "'/*.zip").c_str()),
         0);
 
     FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
-    writeIni(ftp.port(), "", kPassword, "quartz57", std::string("ChavePublica=") + publicKey);
+    writeIni(ftp.port(), "", kPassword, "quartz57", "ChavePublica=" + publicKey + "\n");
     expectUpdatedShop(update());
     EXPECT_FALSE(fs::exists(shop / "Vestra.zip.sig"));
     fs::remove(shop / "Vestra.started");
 
-    std::ofstream(package("CodigosSefaz.zip"), std::ios::binary | std::ios::app) << "tampered";
+    AppendFile(package("CodigosSefaz.zip"), "tampered");
     const ProgramRun run = update();
     EXPECT_EQ(run.status, 3) << run.output;
     EXPECT_EQ(countOf(run.output, "Information: "), 1) << run.output;
@@ -616,7 +589,7 @@ TEST_F(UpdateRunTest, AnErrorAfterTheBackupPutsAProgramBackBeforeItIsShown)
         fs::remove(shop / "Vestra.bkp");
         fs::remove(shop / "AtualizarVersao.log");
         installProgram("old");
-        if (c.emptyProgramPackage) std::ofstream(package("Vestra.zip"), std::ios::trunc);
+        if (c.emptyProgramPackage) WriteFile(package("Vestra.zip"), "");
         writeIni(ftp.port(),
                  c.missingDatabase ? "Tipo=Standard\nCaminho=" + (data / "missing").string() + "\n" : "");
         const ProgramRun run = update();

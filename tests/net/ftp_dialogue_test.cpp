@@ -1,9 +1,9 @@
 // The FTP client against a scripted peer: the exact bytes of the dialogue
 // and the reply cases real servers do not produce on demand.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <sstream>
 
 #include "net/ftp_client.h"
@@ -11,18 +11,13 @@
 #include "platform/files.h"
 #include "scratch_dir.h"
 #include "scripted_peer.h"
+#include "test_files.h"
 
 namespace {
 
-using Session = ScriptedPeer::Session;
+using ::testing::ThrowsMessage;
 
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Session = ScriptedPeer::Session;
 
 struct Packet {
     int recvd;
@@ -75,7 +70,7 @@ TEST_F(FtpDialogue, PassiveDownloadSendsExactlyTheDialogueAndConnectsToHost)
     EXPECT_EQ(peer.finish(), "");
     EXPECT_EQ(peer.commands(),
               "USER bob\r\nPASS s3cret-word\r\nTYPE I\r\nPASV\r\nRETR /Web/Download/a.zip\r\nQUIT\r\n");
-    EXPECT_EQ(fileText(dir.path("a.zip")), "abcdefghijkl");
+    EXPECT_EQ(ReadFile(dir.path("a.zip")), "abcdefghijkl");
     ASSERT_EQ(packets.size(), 3u);
     EXPECT_EQ(packets[0].recvd, 4);
     EXPECT_EQ(packets[2].recvd, 12);
@@ -137,12 +132,7 @@ TEST_F(FtpDialogue, RefusedPasswordQuitsAndASecondConnectStartsAfresh)
     use(peer);
     int failures = 0;
     ftp.OnConnectionFailed = [&](TSocketTransport&) { ++failures; };
-    try {
-        ftp.Connect();
-        FAIL() << "log-in accepted";
-    } catch (const FTPException& e) {
-        EXPECT_EQ(e.Message(), "530 Login incorrect.\r\n");
-    }
+    EXPECT_THAT([&] { ftp.Connect(); }, ThrowsMessage<FTPException>("530 Login incorrect.\r\n"));
     EXPECT_EQ(failures, 1);
     EXPECT_FALSE(ftp.Connected());
 
@@ -164,12 +154,7 @@ TEST_F(FtpDialogue, RefusingGreetingFailsTheConnection)
     use(peer);
     int failures = 0;
     ftp.OnConnectionFailed = [&](TSocketTransport&) { ++failures; };
-    try {
-        ftp.Connect();
-        FAIL() << "connected";
-    } catch (const FTPException& e) {
-        EXPECT_EQ(e.Message(), "421 Too many users.\r\n");
-    }
+    EXPECT_THAT([&] { ftp.Connect(); }, ThrowsMessage<FTPException>("421 Too many users.\r\n"));
     EXPECT_EQ(failures, 1);
     EXPECT_FALSE(ftp.Connected());
     EXPECT_EQ(peer.finish(), "");
@@ -203,7 +188,7 @@ TEST_F(FtpDialogue, PassiveFieldsAreCountedFromTheLineStart)
     ftp.Connect();
     ftp.Download("/Web/Download/b.zip", dir.path("b.zip"));
     EXPECT_EQ(peer.finish(), "");
-    EXPECT_EQ(fileText(dir.path("b.zip")), "xyz");
+    EXPECT_EQ(ReadFile(dir.path("b.zip")), "xyz");
     // No size in the reply: 0 during the transfer, the received count after.
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].total, 0);
@@ -220,12 +205,8 @@ TEST_F(FtpDialogue, UnparsablePassivePortRaisesTheConversionError)
     });
     use(peer);
     ftp.Connect();
-    try {
-        ftp.Download("/Web/Download/c.zip", dir.path("c.zip"));
-        FAIL() << "downloaded";
-    } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'x7' is not a valid integer value");
-    }
+    EXPECT_THAT([&] { ftp.Download("/Web/Download/c.zip", dir.path("c.zip")); },
+                ThrowsMessage<EConvertError>("'x7' is not a valid integer value"));
     EXPECT_TRUE(ftp.Connected());
     ftp.Disconnect();
     EXPECT_EQ(peer.finish(), "");
@@ -242,12 +223,8 @@ TEST_F(FtpDialogue, MissingRemoteFileCreatesNoLocalFileAndStaysLoggedIn)
     });
     use(peer);
     ftp.Connect();
-    try {
-        ftp.Download("/Web/Download/a.zip", dir.path("a.zip"));
-        FAIL() << "downloaded";
-    } catch (const FTPException& e) {
-        EXPECT_EQ(e.Message(), "550 a.zip: No such file or directory.\r\n");
-    }
+    EXPECT_THAT([&] { ftp.Download("/Web/Download/a.zip", dir.path("a.zip")); },
+                ThrowsMessage<FTPException>("550 a.zip: No such file or directory.\r\n"));
     EXPECT_FALSE(FileExists(dir.path("a.zip")));
     EXPECT_TRUE(ftp.Connected());
     ftp.Disconnect();
@@ -267,13 +244,10 @@ TEST_F(FtpDialogue, FailedCompletionReplyRaisesAndKeepsThePartialFile)
     });
     use(peer);
     ftp.Connect();
-    try {
-        ftp.Download("/Web/Download/a.zip", dir.path("a.zip"));
-        FAIL() << "a truncated file counted as downloaded";
-    } catch (const FTPException& e) {
-        EXPECT_EQ(e.Message(), "426 Connection closed; transfer aborted.\r\n");
-    }
-    EXPECT_EQ(fileText(dir.path("a.zip")), "partial");
+    EXPECT_THAT([&] { ftp.Download("/Web/Download/a.zip", dir.path("a.zip")); },
+                ThrowsMessage<FTPException>("426 Connection closed; transfer aborted.\r\n"))
+        << "a truncated file counted as downloaded";
+    EXPECT_EQ(ReadFile(dir.path("a.zip")), "partial");
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].total, 734);
     EXPECT_TRUE(ftp.Connected());
@@ -328,7 +302,7 @@ TEST_F(FtpDialogue, ActiveModeSendsPortAndAcceptsTheServersConnection)
     ftp.Connect();
     ftp.Download("/Web/Download/d.zip", dir.path("d.zip"));
     EXPECT_EQ(peer.finish(), "");
-    EXPECT_EQ(fileText(dir.path("d.zip")), "hello");
+    EXPECT_EQ(ReadFile(dir.path("d.zip")), "hello");
     const std::string commands = peer.commands();
     EXPECT_NE(commands.find("TYPE I\r\nPORT 127,0,0,1,"), std::string::npos) << commands;
     EXPECT_NE(commands.find("\r\nRETR /Web/Download/d.zip\r\n"), std::string::npos) << commands;
@@ -337,12 +311,8 @@ TEST_F(FtpDialogue, ActiveModeSendsPortAndAcceptsTheServersConnection)
 TEST_F(FtpDialogue, NotConnectedDownloadRaisesAndDisconnectDoesNothing)
 {
     EXPECT_NO_THROW(ftp.Disconnect());
-    try {
-        ftp.Download("/Web/Download/a.zip", dir.path("a.zip"));
-        FAIL() << "downloaded";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Not Connected");
-    }
+    EXPECT_THAT([&] { ftp.Download("/Web/Download/a.zip", dir.path("a.zip")); },
+                ThrowsMessage<Exception>("Not Connected"));
     EXPECT_FALSE(FileExists(dir.path("a.zip")));
 }
 
@@ -373,13 +343,9 @@ TEST_F(FtpDialogue, AbortAndTimeOutEndTheTransfer)
         else
             client.OnPacketRecvd = [&client](TSocketTransport&) { client.Abort(); };
         client.Connect();
-        try {
-            client.Download("/Web/Download/e.zip", dir.path("e.zip"));
-            FAIL() << "downloaded";
-        } catch (const EAbortError& e) {
-            EXPECT_EQ(e.Message(), "Socket send aborted");
-        }
-        EXPECT_EQ(fileText(dir.path("e.zip")), "first block");
+        EXPECT_THAT([&] { client.Download("/Web/Download/e.zip", dir.path("e.zip")); },
+                    ThrowsMessage<EAbortError>("Socket send aborted"));
+        EXPECT_EQ(ReadFile(dir.path("e.zip")), "first block");
         EXPECT_TRUE(client.Connected());
         // The server's 426 follows the broken data connection; log-out
         // discards it once it is there.

@@ -4,17 +4,13 @@
 // must end, as a failure of the step it happened in.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-
 #include "console_capture.h"
 #include "net/ftp_client.h"
 #include "platform/files.h"
 #include "platform/secrets.h"
+#include "process.h"
 #include "scratch_dir.h"
 #include "scripted_peer.h"
-#include "zip_fixture.h"
 
 namespace {
 
@@ -296,18 +292,15 @@ TEST_F(HostilePeer, FtpGetMasksTheEchoAndFailsAShortTransfer)
             c.script(s);
             untilTheClientLeaves(s);
         });
-        const std::string command = "ATV_FTP_PASSWORD=S3cret '" + std::string(ATV_BINARY_DIR) +
-                                    "/tools/atv/atv' ftp-get --idle 2 --port " + std::to_string(peer.port()) +
-                                    " --user bob 127.0.0.1 /Web/Download/a.zip '" + dir.path("a.zip") +
-                                    "' 2>&1";
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string said;
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            said.append(buffer, n);
-        const int status = ::pclose(pipe);
-        EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+        const ProcessResult run =
+            RunProcess({.args = {std::string(ATV_BINARY_DIR) + "/tools/atv/atv", "ftp-get", "--idle", "2",
+                                 "--port", std::to_string(peer.port()), "--user", "bob", "127.0.0.1",
+                                 "/Web/Download/a.zip", dir.path("a.zip")},
+                        .environment = {{"ATV_FTP_PASSWORD", "S3cret"}},
+                        .capture = Capture::OutputAndErrors},
+                       std::chrono::minutes(2));
+        const std::string& said = run.output;
+        EXPECT_EQ(run.status, 1) << said;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_EQ(said.find("S3cret"), std::string::npos) << said;
         EXPECT_EQ(peer.finish(), "");

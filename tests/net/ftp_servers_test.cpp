@@ -1,21 +1,28 @@
 // The FTP client against real servers: pyftpdlib and vsftpd, started by
 // scripts/services/ftp (shared, read from the environment) or by a test
 // itself through FtpServer. Files are compared byte for byte.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "ftp_server.h"
 #include "net/ftp_client.h"
 #include "platform/files.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
+
+using ::testing::AllOf;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+using ::testing::ThrowsMessage;
 
 std::string requiredEnv(const char* name)
 {
@@ -36,19 +43,6 @@ std::string randomBytes(std::size_t size, unsigned seed)
     for (std::size_t i = 0; i + 2 < size; i += 97)
         bytes.replace(i, 2, "\r\n"), bytes[i + 2] = '\n';
     return bytes;
-}
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 struct Server {
@@ -94,7 +88,7 @@ TEST_P(RealServer, DownloadsFilesByteForByte)
         SCOPED_TRACE(std::to_string(c.size) + (c.passive ? " passive" : " active"));
         const std::string name = remoteName(std::to_string(c.size) + ".zip");
         const std::string bytes = randomBytes(c.size, static_cast<unsigned>(c.size));
-        writeFile(root + "/Web/Download/" + name, bytes);
+        WriteFile(root + "/Web/Download/" + name, bytes);
         int packets = 0;
         int last = 0;
         bool totalsRight = true;
@@ -107,7 +101,7 @@ TEST_P(RealServer, DownloadsFilesByteForByte)
         ftp.Passive = c.passive;
         const std::string local = dir.path(name);
         ftp.Download("/Web/Download/" + name, local);
-        EXPECT_TRUE(readFile(local) == bytes) << "the downloaded file differs";
+        EXPECT_TRUE(ReadFile(local) == bytes) << "the downloaded file differs";
         EXPECT_EQ(ftp.BytesTotal(), int(c.size));
         EXPECT_EQ(last, int(c.size));
         EXPECT_TRUE(totalsRight);
@@ -122,13 +116,8 @@ TEST_P(RealServer, MissingFileFailsWithTheServersReply)
 {
     ftp.Connect();
     const std::string local = dir.path("missing.zip");
-    try {
-        ftp.Download("/Web/Download/" + remoteName("missing.zip"), local);
-        FAIL() << "downloaded";
-    } catch (const FTPException& e) {
-        EXPECT_EQ(e.Message().substr(0, 4), "550 ");
-        EXPECT_EQ(e.Message().substr(e.Message().size() - 2), "\r\n");
-    }
+    EXPECT_THAT([&] { ftp.Download("/Web/Download/" + remoteName("missing.zip"), local); },
+                ThrowsMessage<FTPException>(AllOf(StartsWith("550 "), EndsWith("\r\n"))));
     EXPECT_FALSE(FileExists(local));
     EXPECT_TRUE(ftp.Connected());
     ftp.Disconnect();
@@ -137,13 +126,8 @@ TEST_P(RealServer, MissingFileFailsWithTheServersReply)
 TEST_P(RealServer, WrongPasswordFailsTheLogIn)
 {
     ftp.Password = "not-" + ftp.Password;
-    try {
-        ftp.Connect();
-        FAIL() << "logged in";
-    } catch (const FTPException& e) {
-        EXPECT_EQ(e.Message().substr(0, 4), "530 ");
-        EXPECT_EQ(e.Message().find(ftp.Password), std::string::npos);
-    }
+    EXPECT_THAT([&] { ftp.Connect(); },
+                ThrowsMessage<FTPException>(AllOf(StartsWith("530 "), Not(HasSubstr(ftp.Password)))));
     EXPECT_FALSE(ftp.Connected());
 }
 
@@ -155,7 +139,7 @@ TEST(FtpServerHelper, ServesItsOwnRootUntilDestroyed)
 {
     ScratchDir dir;
     ForceDirectories(dir.path("srv/Web/Download"));
-    writeFile(dir.path("srv/Web/Download/own.zip"), "own content\n");
+    WriteFile(dir.path("srv/Web/Download/own.zip"), "own content\n");
     for (const auto kind : {FtpServer::Kind::Pyftpdlib, FtpServer::Kind::Vsftpd}) {
         int port = 0;
         {
@@ -170,7 +154,7 @@ TEST(FtpServerHelper, ServesItsOwnRootUntilDestroyed)
             ftp.Connect();
             ftp.Download("/Web/Download/own.zip", dir.path("own.zip"));
             ftp.Disconnect();
-            EXPECT_EQ(readFile(dir.path("own.zip")), "own content\n");
+            EXPECT_EQ(ReadFile(dir.path("own.zip")), "own content\n");
         }
         TSocketTransport probe;
         probe.Host = "127.0.0.1";

@@ -1,18 +1,20 @@
 // The socket component on loopback: reading lines and counts, the reply
 // number, file capture, error texts, status levels and every way a
 // connect or a wait can end.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "net/socket_transport.h"
 #include "scratch_dir.h"
 #include "scripted_peer.h"
+#include "test_files.h"
 
 namespace {
+
+using ::testing::ThrowsMessage;
 
 using namespace std::chrono_literals;
 
@@ -93,7 +95,7 @@ TEST_F(Transport, TransactionSendsTheLineAndTakesTheReplyNumber)
 TEST_F(Transport, CaptureFileFiresOncePerBlockAndReplacesTheFile)
 {
     const std::string file = dir.path("capture.bin");
-    std::ofstream(file) << "an older and longer content";
+    WriteFile(file, "an older and longer content");
     PeerSocket peer = connected();
     std::vector<int> seen;
     t.OnPacketRecvd = [&](TSocketTransport& sender) { seen.push_back(sender.BytesRecvd()); };
@@ -107,10 +109,7 @@ TEST_F(Transport, CaptureFileFiresOncePerBlockAndReplacesTheFile)
     t.CaptureFile(file);
     blocks.join();
     EXPECT_EQ(seen, (std::vector<int>{3, 6, 11}));
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    EXPECT_EQ(content.str(), "onetwothree");
+    EXPECT_EQ(ReadFile(file), "onetwothree");
 }
 
 TEST(SocketErrorText, KnownAndUnknownCodes)
@@ -191,12 +190,7 @@ TEST_F(Transport, TimeOutAndCancelEndTheWaits)
     t.Host = "127.0.0.1";
     t.Port = nobody.listener.port();
     t.TimeOut = 200;
-    try {
-        t.Connect();
-        FAIL() << "connected";
-    } catch (const ESockError& e) {
-        EXPECT_EQ(e.Message(), "Connection Timed out");
-    }
+    EXPECT_THAT([&] { t.Connect(); }, ThrowsMessage<ESockError>("Connection Timed out"));
     EXPECT_TRUE(t.TimedOut());
 
     // The owner's message pump runs inside every wait: a cancel from there
@@ -208,23 +202,13 @@ TEST_F(Transport, TimeOutAndCancelEndTheWaits)
     canceled.OnConnectionFailed = [&](TSocketTransport&) { ++failed; };
     canceled.Host = "127.0.0.1";
     canceled.Port = nobody.listener.port();
-    try {
-        canceled.Connect();
-        FAIL() << "connected";
-    } catch (const ESockError& e) {
-        EXPECT_EQ(e.Message(), "Connection Canceled");
-    }
+    EXPECT_THAT([&] { canceled.Connect(); }, ThrowsMessage<ESockError>("Connection Canceled"));
     EXPECT_EQ(failed, 2);
 
     // Nothing moving for IdleLimit gives a connect up as timed out.
     t.TimeOut = 0;
     t.IdleLimit = 200;
-    try {
-        t.Connect();
-        FAIL() << "connected";
-    } catch (const ESockError& e) {
-        EXPECT_EQ(e.Message(), "Connection Timed out");
-    }
+    EXPECT_THAT([&] { t.Connect(); }, ThrowsMessage<ESockError>("Connection Timed out"));
     EXPECT_EQ(failed, 3);
 
     // A silent peer: ReadLn ends by the time-out's abort.
@@ -234,12 +218,7 @@ TEST_F(Transport, TimeOutAndCancelEndTheWaits)
     reader.Port = quiet.port();
     reader.Connect();
     reader.TimeOut = 200;
-    try {
-        reader.ReadLn();
-        FAIL() << "read a line";
-    } catch (const EAbortError& e) {
-        EXPECT_EQ(e.Message(), "Socket readln aborted");
-    }
+    EXPECT_THAT([&] { reader.ReadLn(); }, ThrowsMessage<EAbortError>("Socket readln aborted"));
     EXPECT_FALSE(reader.Canceled());
 }
 

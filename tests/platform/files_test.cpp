@@ -5,18 +5,18 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "platform/process.h"
 #include "platform/temp_file.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 TEST(Files, RenameRefusesAnExistingTargetAndDeleteOnlyTakesFiles)
 {
     ScratchDir dir;
-    std::ofstream(dir.path("a")) << "a";
-    std::ofstream(dir.path("b")) << "b";
+    WriteFile(dir.path("a"), "a");
+    WriteFile(dir.path("b"), "b");
     EXPECT_FALSE(RenameFile(dir.path("a"), dir.path("b")));
     EXPECT_TRUE(RenameFile(dir.path("a"), dir.path("c")));
     EXPECT_FALSE(FileExists(dir.path("a")));
@@ -29,9 +29,9 @@ TEST(Files, RenameRefusesAnExistingTargetAndDeleteOnlyTakesFiles)
 TEST(Files, NamesAreWin1252InsideAndUtf8OnDisk)
 {
     ScratchDir dir;
-    std::ofstream(dir.path("Sa\xC3\xAD"
-                           "da.txt"))
-        << "x";
+    WriteFile(dir.path("Sa\xC3\xAD"
+                       "da.txt"),
+              "x");
     EXPECT_TRUE(FileExists(dir.path() + "\\Sa\xED"
                                         "da.txt"));
 }
@@ -40,7 +40,7 @@ TEST(Files, ReadOnlyIsAFileWithoutWriteBits)
 {
     ScratchDir dir;
     const std::string f = dir.path("f");
-    std::ofstream(f) << "x";
+    WriteFile(f, "x");
     EXPECT_EQ(FileGetAttr(f), 0);
     EXPECT_TRUE(FileSetAttr(f, faReadOnly | faHidden));
     EXPECT_EQ(FileGetAttr(f), faReadOnly);
@@ -57,7 +57,7 @@ TEST(Files, DosTimeIsSetAndReadAsLocalTime)
 {
     ScratchDir dir;
     const std::string f = dir.path("f");
-    std::ofstream(f) << "x";
+    WriteFile(f, "x");
     // 2016-02-01 13:45:30
     const std::uint32_t stamp = ((2016 - 1980) << 25) | (2 << 21) | (1 << 16) | (13 << 11) | (45 << 5) | 15;
     ASSERT_TRUE(FileSetDosDateTime(f, stamp));
@@ -70,7 +70,7 @@ TEST(Files, ForceDirectoriesMakesEveryLevel)
     ScratchDir dir;
     EXPECT_TRUE(ForceDirectories(dir.path("a\\b/c\\")));
     EXPECT_TRUE(DirectoryExists(dir.path("a/b/c")));
-    std::ofstream(dir.path("file")) << "x";
+    WriteFile(dir.path("file"), "x");
     EXPECT_FALSE(ForceDirectories(dir.path("file/sub")));
     EXPECT_EQ(ExtractFilePath("C:\\x\\y.exe"), "C:\\x\\");
     EXPECT_EQ(ExtractFileName("/a/b.exe"), "b.exe");
@@ -82,8 +82,8 @@ TEST(Files, NamesMatchWithoutRegardToLetterCase)
 {
     ScratchDir dir;
     const std::string d = dir.path() + "/";
-    std::ofstream(d + "VESTRA.EXE") << "new";
-    std::ofstream(d + "Vestra.bkp") << "old";
+    WriteFile(d + "VESTRA.EXE", "new");
+    WriteFile(d + "Vestra.bkp", "old");
     ::mkdir((d + "dados").c_str(), 0777);
 
     EXPECT_EQ(FindFileNoCase(d, "Vestra.exe"), d + "VESTRA.EXE");
@@ -96,7 +96,7 @@ TEST(Files, NamesMatchWithoutRegardToLetterCase)
     EXPECT_TRUE(FileExists(d + "Vestra.exe"));
     EXPECT_FALSE(FileExists(d + "VESTRA.EXE"));
 
-    std::ofstream(d + "VESTRA.EXE") << "newer";
+    WriteFile(d + "VESTRA.EXE", "newer");
     EXPECT_EQ(FindFileNoCase(d, "Vestra.exe"), d + "Vestra.exe"); // the exact name first
     EXPECT_EQ(FilesNamedNoCase(d, "Vestra.exe").size(), 2u);
 
@@ -109,8 +109,8 @@ TEST(Files, ReplaceTakesAnExistingTargetsPlaceAndMakeExecutableAddsTheOwnersRigh
 {
     ScratchDir dir;
     const std::string a = dir.path("a"), b = dir.path("b");
-    std::ofstream(a) << "new";
-    std::ofstream(b) << "old";
+    WriteFile(a, "new");
+    WriteFile(b, "old");
     ::chmod(a.c_str(), 0644);
     EXPECT_TRUE(ReplaceFile(a, b));
     EXPECT_EQ(ReadFileText(b), "new");
@@ -134,9 +134,9 @@ TEST(TempFile, StaleTemporaryFilesAreRemovedInEveryFolder)
                                 dir.path(".atv-0123456789xy.tmp"), dir.path("atv-0123456789ab.tmp"),
                                 dir.path(".atv-0123456789ab.tmp.zip")};
     for (const auto& f : stale)
-        std::ofstream(f) << "x";
+        WriteFile(f, "x");
     for (const auto& f : kept)
-        std::ofstream(f) << "x";
+        WriteFile(f, "x");
     {
         TTempFile interrupted(dir.path("sub/target"), true); // named as a killed extraction leaves it
         EXPECT_EQ(RemoveStaleTempFiles(dir.path()), 3);
@@ -151,14 +151,11 @@ TEST(Process, StartsADetachedProgramThatOutlivesUsAndReportsAMissingOne)
 {
     ScratchDir dir;
     const std::string script = dir.path("prog.exe");
-    std::ofstream(script) << "#!/bin/sh\nsleep 0.2\necho started \"$1\" > \"$(dirname \"$0\")/marker\"\n";
+    WriteFile(script, "#!/bin/sh\nsleep 0.2\necho started \"$1\" > \"$(dirname \"$0\")/marker\"\n");
     ::chmod(script.c_str(), 0755);
     EXPECT_GT(WinExec(script + " arg", 5), 31u);
     for (int i = 0; i < 100 && !FileExists(dir.path("marker")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream in(dir.path("marker"));
-    std::string text;
-    std::getline(in, text);
-    EXPECT_EQ(text, "started arg");
+    EXPECT_EQ(ReadFile(dir.path("marker")), "started arg\n");
     EXPECT_EQ(WinExec(dir.path("missing.exe"), 5), 2u);
 }

@@ -1,52 +1,32 @@
 #include "ftp_server.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include "process.h"
+
 namespace {
 
 const std::string kScript = std::string(ATV_SOURCE_DIR) + "/scripts/services/ftp";
+// Starting waits for the server to listen; longer means it never will.
+constexpr std::chrono::minutes kScriptTimeLimit{2};
 
 // Runs the script with the account in its environment (not on a command
 // line) and returns what it printed.
 std::string runScript(const std::string& action, const std::string& state, const std::string& root,
                       const std::string& servers, const std::string& user, const std::string& password)
 {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("FtpServer: pipe failed");
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("FtpServer: fork failed");
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::close(out[1]);
-        ::setenv("ATV_FTP_SERVERS", servers.c_str(), 1);
-        ::setenv("ATV_FTP_SERVE_USER", user.c_str(), 1);
-        ::setenv("ATV_FTP_SERVE_PASSWORD", password.c_str(), 1);
-        if (root.empty())
-            ::execl(kScript.c_str(), kScript.c_str(), action.c_str(), state.c_str(),
-                    static_cast<char*>(nullptr));
-        else
-            ::execl(kScript.c_str(), kScript.c_str(), action.c_str(), state.c_str(), root.c_str(),
-                    static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string output;
-    char chunk[512];
-    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
-        output.append(chunk, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("FtpServer: '" + kScript + " " + action + "' failed");
-    return output;
+    ProcessOptions script{.args = {kScript, action, state},
+                          .environment = {{"ATV_FTP_SERVERS", servers},
+                                          {"ATV_FTP_SERVE_USER", user},
+                                          {"ATV_FTP_SERVE_PASSWORD", password}},
+                          .capture = Capture::Output};
+    if (!root.empty()) script.args.push_back(root);
+    const ProcessResult run = RunProcess(script, kScriptTimeLimit);
+    if (run.status != 0) throw std::runtime_error("FtpServer: '" + kScript + " " + action + "' failed");
+    return run.output;
 }
 
 int exportedPort(const std::string& output, const std::string& name)

@@ -12,6 +12,8 @@
 
 namespace {
 
+using ::testing::ThrowsMessage;
+
 // A small tree with text, binary, an empty file, nested folders and an
 // empty folder, as the update packages hold.
 void makeSourceTree(const std::string& dir)
@@ -388,12 +390,8 @@ open('d64.zip', 'wb').write(bytes(data))
 
 TEST_F(ZipTest, ExtractingAClosedArchiveRaises)
 {
-    try {
-        archiver.ExtractFiles("*.*");
-        FAIL();
-    } catch (const EZipException& e) {
-        EXPECT_EQ(e.Message(), "ZipArchiver: Archive is not open - Native error: 00013");
-    }
+    EXPECT_THAT([&] { archiver.ExtractFiles("*.*"); },
+                ThrowsMessage<EZipException>("ZipArchiver: Archive is not open - Native error: 00013"));
 }
 
 TEST_F(ZipTest, AtvUnzipExtractsAndReportsErrors)

@@ -8,6 +8,12 @@
 
 namespace {
 
+using ::testing::AllOf;
+using ::testing::Field;
+using ::testing::Property;
+using ::testing::Throws;
+using ::testing::ThrowsMessage;
+
 // Three entries written by Python's zipfile: a text, a binary, a folder.
 const char* kPythonArchive = R"(
 with zipfile.ZipFile('py.zip', 'w', zipfile.ZIP_DEFLATED) as z:
@@ -42,13 +48,11 @@ TEST_F(ZipTest, EmptyOrNonZipFileIsAnInvalidArchive)
     WriteFile(path("text.zip"), text);
     for (const char* name : {"empty.zip", "text.zip"}) {
         archiver.FileName = path(name);
-        try {
-            archiver.OpenArchive();
-            FAIL() << name << " opened";
-        } catch (const EZipException& e) {
-            EXPECT_EQ(e.Message(), "Invalid archive file. - Native error: 00035");
-            EXPECT_EQ(e.NativeError, 35);
-        }
+        EXPECT_THAT([&] { archiver.OpenArchive(); },
+                    Throws<EZipException>(AllOf(
+                        Property(&EZipException::Message, "Invalid archive file. - Native error: 00035"),
+                        Field(&EZipException::NativeError, 35))))
+            << name;
         EXPECT_FALSE(archiver.IsOpen());
         archiver.CloseArchive();
         EXPECT_EQ(FileSize(path(name)).value_or(-1), std::int64_t(name[0] == 'e' ? 0 : text.size()))
@@ -59,26 +63,13 @@ TEST_F(ZipTest, EmptyOrNonZipFileIsAnInvalidArchive)
 TEST_F(ZipTest, BlankFileNameAndMissingFileWithMode)
 {
     archiver.FileName = path("dir") + "/";
-    EXPECT_THROW(
-        {
-            try {
-                archiver.OpenArchive();
-            } catch (const EZipException& e) {
-                EXPECT_EQ(
-                    e.Message(),
-                    "ZipArchiver: File name is blank. Specify appropriate file name - Native error: 00009");
-                throw;
-            }
-        },
-        EZipException);
+    EXPECT_THAT([&] { archiver.OpenArchive(); },
+                ThrowsMessage<EZipException>(
+                    "ZipArchiver: File name is blank. Specify appropriate file name - Native error: 00009"));
     archiver.FileName = path("missing.zip");
-    try {
-        archiver.OpenArchive(zomReadOnly);
-        FAIL();
-    } catch (const EZipException& e) {
-        EXPECT_EQ(e.Message(),
-                  "ZipArchiver: File \"" + path("missing.zip") + "\" not found - Native error: 00012");
-    }
+    EXPECT_THAT([&] { archiver.OpenArchive(zomReadOnly); },
+                ThrowsMessage<EZipException>("ZipArchiver: File \"" + path("missing.zip") +
+                                             "\" not found - Native error: 00012"));
     EXPECT_FALSE(FileExists(path("missing.zip")));
 }
 

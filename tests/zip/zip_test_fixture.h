@@ -2,6 +2,7 @@
 // whose questions go to a real console Ui answering from a text.
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "console_capture.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 #include "zip/stored_properties.h"
 #include "zip/zip_archiver.h"
 #include "zip_fixture.h"

@@ -1,5 +1,6 @@
 // The operations the schema check and the imports rely on, against each
 // real database: SQLite, a Firebird server, an ODBC data source.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,10 @@
 #include "engine_connections.h"
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::ResultOf;
+using ::testing::ThrowsMessage;
 
 class DriverTest : public ::testing::TestWithParam<EngineKind> {
 protected:
@@ -133,12 +138,8 @@ TEST_P(DriverTest, Windows1252TextRoundTrips)
 
 TEST_P(DriverTest, FailuresCarryTheEngineMessage)
 {
-    try {
-        open("SELECT Cidade FROM Missing_Table");
-        FAIL() << "no error";
-    } catch (const EDatabaseError& e) {
-        EXPECT_NE(UpperName(e.Message()).find("MISSING_TABLE"), std::string::npos) << e.Message();
-    }
+    EXPECT_THAT([&] { open("SELECT Cidade FROM Missing_Table"); },
+                ThrowsMessage<EDatabaseError>(ResultOf(UpperName, HasSubstr("MISSING_TABLE"))));
     // The connection stays usable after a failure.
     createCadIcms();
     EXPECT_TRUE(open("SELECT UF FROM Cad_ICMS").Eof());

@@ -1,9 +1,9 @@
 #include "engine_connections.h"
 
 #include <cstdlib>
-#include <fstream>
 
 #include "firebird_db.h"
+#include "test_files.h"
 
 std::string KindName(EngineKind kind)
 {
@@ -23,15 +23,15 @@ std::string AddTestOdbcSource(const std::string& lines, const std::string& wante
     static const ScratchDir dir;
     static int sources = 0;
     if (sources == 0) {
-        std::ofstream(dir.path("odbcinst.ini"))
-            << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
-            << "[FreeTDS]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so\n";
+        WriteFile(dir.path("odbcinst.ini"),
+                  "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
+                  "[FreeTDS]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so\n");
         ::setenv("ODBCSYSINI", dir.path().c_str(), 1);
         ::setenv("ODBCINI", dir.path("odbc.ini").c_str(), 1);
     }
     ++sources;
     const std::string name = wanted.empty() ? "AtvTest" + std::to_string(sources) : wanted;
-    std::ofstream(dir.path("odbc.ini"), std::ios::app) << "[" << name << "]\n" << lines;
+    AppendFile(dir.path("odbc.ini"), "[" + name + "]\n" + lines);
     return name;
 }
 

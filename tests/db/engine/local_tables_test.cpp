@@ -1,5 +1,6 @@
 // Queries and tables with an empty DatabaseName: the Paradox tables of the
 // working directory, written here by the engine's own pxlib writer.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include "scratch_dir.h"
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 class LocalTablesTest : public ::testing::Test {
 protected:
@@ -166,20 +170,10 @@ TEST_F(LocalTablesTest, MissingTablesAndWritesAreErrors)
 {
     TQuery q;
     q.SQL.Add("SELECT * FROM Transparencia");
-    try {
-        q.Open();
-        FAIL() << "no error";
-    } catch (const EDatabaseError& e) {
-        EXPECT_NE(e.Message().find("Transparencia"), std::string::npos) << e.Message();
-    }
+    EXPECT_THAT([&] { q.Open(); }, ThrowsMessage<EDatabaseError>(HasSubstr("Transparencia")));
     TTable t;
     t.TableName = "CodigosSefaz";
-    try {
-        t.Open();
-        FAIL() << "no error";
-    } catch (const EDatabaseError& e) {
-        EXPECT_NE(e.Message().find("CodigosSefaz"), std::string::npos) << e.Message();
-    }
+    EXPECT_THAT([&] { t.Open(); }, ThrowsMessage<EDatabaseError>(HasSubstr("CodigosSefaz")));
 
     q.SQL.Clear();
     q.SQL.Add("DELETE FROM Vestra");

@@ -138,8 +138,7 @@ TEST(ParadoxRead, MemosComeFromTheRecordOrTheMbFile)
     EXPECT_TRUE(table.rows[4][1].isNull());
 
     // Header block, one shared block, three blocks for the 9000 bytes.
-    std::ifstream mb(dir.path("Notas.MB"), std::ios::binary | std::ios::ate);
-    EXPECT_EQ(mb.tellg(), 5 * 4096);
+    EXPECT_EQ(std::filesystem::file_size(dir.path("Notas.MB")), 5u * 4096);
 
     WriteParadoxFixture(dir.path("Curtas.db"), {"Codigo:A2*", "Obs:M10"}, {{"1", "curta"}});
     EXPECT_FALSE(std::filesystem::exists(dir.path("Curtas.MB")));

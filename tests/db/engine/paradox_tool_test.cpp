@@ -1,14 +1,12 @@
 // The atv paradox-make and paradox-dump commands, run as the built program.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <vector>
 
+#include "process.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
@@ -17,21 +15,12 @@ struct ToolRun {
     std::string out;
 };
 
-ToolRun atv(const std::string& arguments)
+ToolRun atv(std::vector<std::string> args)
 {
-    const std::string command = std::string(ATV_BINARY_DIR) + "/tools/atv/atv " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return {WEXITSTATUS(status), out};
-}
-
-void write(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
+    args.insert(args.begin(), std::string(ATV_BINARY_DIR) + "/tools/atv/atv");
+    const ProcessResult run =
+        RunProcess({.args = args, .capture = Capture::OutputAndErrors}, std::chrono::minutes(2));
+    return {run.status, run.output};
 }
 
 // UTF-8 in the CSV; keys sorted by the writer; BCD with its decimals, long
@@ -71,12 +60,12 @@ TEST(ParadoxTool, MakeThenDumpRoundTrips)
     for (const auto& c : cases) {
         ScratchDir dir;
         const std::string table = dir.path(std::string(c.table) + ".db");
-        write(dir.path("table.csv"), c.csv);
-        const ToolRun make = atv("paradox-make " + table + " " + dir.path("table.csv"));
+        WriteFile(dir.path("table.csv"), c.csv);
+        const ToolRun make = atv({"paradox-make", table, dir.path("table.csv")});
         ASSERT_EQ(make.status, 0) << make.out;
         EXPECT_TRUE(std::filesystem::exists(dir.path(c.besides))) << c.besides;
 
-        const ToolRun dump = atv("paradox-dump " + table);
+        const ToolRun dump = atv({"paradox-dump", table});
         ASSERT_EQ(dump.status, 0) << dump.out;
         EXPECT_EQ(dump.out, c.dump);
     }
@@ -100,23 +89,23 @@ TEST(ParadoxTool, BadInputFailsAndLeavesNoFile)
         {"Nome:A10,Quando:@\nabc,2024-01-01\n", "'2024-01-01'"},
     };
     for (const auto& c : cases) {
-        write(dir.path("table.csv"), c.csv);
-        const ToolRun run = atv("paradox-make " + dir.path("T.db") + " " + dir.path("table.csv"));
+        WriteFile(dir.path("table.csv"), c.csv);
+        const ToolRun run = atv({"paradox-make", dir.path("T.db"), dir.path("table.csv")});
         EXPECT_NE(run.status, 0) << c.csv;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << c.csv;
     }
-    EXPECT_NE(atv("paradox-make " + dir.path("T.db") + " " + dir.path("none.csv")).status, 0);
-    EXPECT_NE(atv("paradox-dump " + dir.path("table.csv")).status, 0);
-    EXPECT_NE(atv("paradox-dump " + dir.path("none.db")).status, 0);
+    EXPECT_NE(atv({"paradox-make", dir.path("T.db"), dir.path("none.csv")}).status, 0);
+    EXPECT_NE(atv({"paradox-dump", dir.path("table.csv")}).status, 0);
+    EXPECT_NE(atv({"paradox-dump", dir.path("none.db")}).status, 0);
 }
 
 TEST(ParadoxTool, LongTextIsCutToTheField)
 {
     ScratchDir dir;
-    write(dir.path("table.csv"), "UF:A2\nPernambuco\n");
-    ASSERT_EQ(atv("paradox-make " + dir.path("T.db") + " " + dir.path("table.csv")).status, 0);
-    EXPECT_EQ(atv("paradox-dump " + dir.path("T.db")).out, "UF:A2\nPe\n");
+    WriteFile(dir.path("table.csv"), "UF:A2\nPernambuco\n");
+    ASSERT_EQ(atv({"paradox-make", dir.path("T.db"), dir.path("table.csv")}).status, 0);
+    EXPECT_EQ(atv({"paradox-dump", dir.path("T.db")}).out, "UF:A2\nPe\n");
 }
 
 } // namespace

@@ -1,14 +1,13 @@
 // Which local tables a statement loads: only those in its table places.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "current_dir.h"
 #include "db/engine/database.h"
 #include "db/engine/query.h"
 #include "db/engine/sql_table_names.h"
 #include "paradox_fixture.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
@@ -46,7 +45,7 @@ TEST(SqlTableNames, WordsLikeOtherFilesLeaveThemUnread)
     WriteParadoxFixture(scratch.path("Vestra.db"), {"Tabela:A30", "Campo:A30", "Tipo:A20"},
                         {{"Cad_Clientes", "Nome", "Varchar(50)"}});
     for (const char* other : {"Tabela.db", "Cad_Clientes.db", "Nome.DB"})
-        std::ofstream(scratch.path(other)) << "not a table";
+        WriteFile(scratch.path(other), "not a table");
 
     TQuery query;
     query.SQL.Add("SELECT Tabela, Campo FROM Vestra WHERE Tabela = 'Cad_Clientes' AND Campo <> 'Nome'");

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <string>
-#include <sys/types.h>
 #include <vector>
+
+#include "process.h"
 
 class XvfbDisplay {
 public:
@@ -19,7 +20,7 @@ public:
     const std::string& name() const { return name_; }
 
 private:
-    pid_t pid_ = -1;
+    Process server_;
     std::string name_;
 };
 
