@@ -17,6 +17,7 @@
 #include "db/schema/number_format.h"
 #include "db/schema/tipo_banco.h"
 #include "demo_schema.h"
+#include "forwarding_driver.h"
 
 using namespace std::chrono;
 using Statements = std::vector<std::string>;
@@ -28,44 +29,24 @@ bool SqlServerOnly(const std::string& sql)
     return sql.starts_with("IF EXISTS") || sql.starts_with("ALTER") || sql.find("LEN(") != std::string::npos;
 }
 
-class RecordingDriver : public Driver {
+class RecordingDriver : public ForwardingDriver {
 public:
-    explicit RecordingDriver(std::unique_ptr<Driver> real) : real_(std::move(real)) {}
+    using ForwardingDriver::ForwardingDriver;
 
     Statements log;
 
     void execute(const std::string& sql) override
     {
         log.push_back(sql);
-        if (!SqlServerOnly(sql)) return real_->execute(sql);
+        if (!SqlServerOnly(sql)) return real().execute(sql);
         if (sql.find("CAReceber") != std::string::npos)
             throw EDatabaseError("Invalid column name 'Documento2'.");
     }
     ResultSet query(const std::string& sql) override
     {
         log.push_back(sql);
-        return real_->query(sql);
+        return real().query(sql);
     }
-    std::vector<std::string> tableNames() override { return real_->tableNames(); }
-    std::vector<std::string> columnNames(const std::string& table) override
-    {
-        return real_->columnNames(table);
-    }
-    void insert(const std::string& table, const std::vector<std::string>& columns,
-                const std::vector<Value>& values) override
-    {
-        real_->insert(table, columns, values);
-    }
-    void startTransaction() override { real_->startTransaction(); }
-    void commit() override { real_->commit(); }
-    void rollback() override { real_->rollback(); }
-    bool inTransaction() const override { return real_->inTransaction(); }
-    void savepoint(const std::string& name) override { real_->savepoint(name); }
-    void releaseSavepoint(const std::string& name) override { real_->releaseSavepoint(name); }
-    void rollbackToSavepoint(const std::string& name) override { real_->rollbackToSavepoint(name); }
-
-private:
-    std::unique_ptr<Driver> real_;
 };
 
 const std::string kClienteDefault = "UPDATE Vendas SET Cliente2 = Cliente WHERE Cliente2 IS NULL";

@@ -96,7 +96,7 @@ TEST(MssqlPath, CatalogueLoopAddsColumnsAndReportsARefusedTable)
     db.exec("CREATE TABLE Aaa (Chave Varchar(6), PRIMARY KEY(Chave))");
     db.writeCatalogue({{"Aaa", "Chave", "Varchar(6)"},
                        {"Aaa", "Total", "Float"},
-                       {"Bbb", "Id", "Nonsense((("},
+                       {"Bbb", "Id", "Integer PRIMARY KEY"},
                        {"Bbb", "Nome", "Varchar(10)"},
                        {"Ccc", "Id", "Integer"}});
 

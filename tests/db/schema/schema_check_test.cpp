@@ -6,6 +6,7 @@
 #include "db/engine/database.h"
 #include "db/schema/import_tables.h"
 #include "db/schema/schema_check.h"
+#include "demo_schema.h"
 #include "schema_test_db.h"
 
 namespace {
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         // The first correction copies Cliente into an empty Cliente2.
-        db.exec("CREATE TABLE Vendas (Chave Varchar(6) NOT NULL, Cliente Varchar(5), PRIMARY KEY(Chave))");
+        db.exec("CREATE TABLE Vendas (Chave Integer NOT NULL, Cliente Varchar(5), PRIMARY KEY(Chave))");
         db.exec("INSERT INTO Vendas (Chave, Cliente) VALUES ('1', 'C1')");
     }
     void conferir()
@@ -31,11 +32,16 @@ protected:
 
 TEST_F(SchemaCheck, CorrectionsRunOnTheTablesTheLoopBroughtUpToDate)
 {
-    db.writeCatalogue({{"Vendas", "Chave", "Varchar(6) NOT NULL"}, {"Vendas", "Cliente2", "Varchar(5)"}});
-    // This database lacks the rest of the application's tables, so a later
-    // correction fails; the first one shows the hand-over happened.
-    EXPECT_THROW(conferir(), EDatabaseError);
+    // The demo packages' catalogue and reference tables, as an update run
+    // extracts them: the loop adds Cliente2 to the shop's Vendas and creates
+    // every other table, then the corrections fill it and the imports run.
+    for (const char* name : {"Vestra", "MunicipiosIBGE", "Transparencia", "CodigosSefaz"})
+        WriteDemoTable(name);
+    conferir();
     EXPECT_EQ(db.column("SELECT Cliente2 FROM Vendas"), (std::vector<std::string>{"C1"}));
+    EXPECT_EQ(db.column("SELECT COUNT(*) FROM MunicipiosIBGE"),
+              (std::vector<std::string>{std::to_string(ReadDemoCsv("MunicipiosIBGE").rows.size())}));
+    EXPECT_EQ(console.output().find("Problemas"), std::string::npos) << console.output();
 }
 
 TEST_F(SchemaCheck, LoopErrorEndsTheCheckBeforeAnyCorrection)
