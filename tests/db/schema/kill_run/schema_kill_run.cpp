@@ -19,64 +19,60 @@
 #include "db/schema/import_tables.h"
 #include "db/schema/schema_check.h"
 #include "firebird_db.h"
+#include "forwarding_driver.h"
 #include "ui/console/console_ui.h"
 
 namespace {
 
-class KillingDriver : public Driver {
+// Kills the process at the nth call whose label holds the text; every call
+// is handed to the real driver.
+class KillingDriver : public ForwardingDriver {
 public:
     KillingDriver(std::unique_ptr<Driver> real, std::string text, int nth)
-        : real_(std::move(real)), text_(std::move(text)), nth_(nth)
+        : ForwardingDriver(std::move(real)), text_(std::move(text)), nth_(nth)
     {
     }
 
     void execute(const std::string& sql) override
     {
         reach(sql);
-        real_->execute(sql);
-    }
-    ResultSet query(const std::string& sql) override { return real_->query(sql); }
-    std::vector<std::string> tableNames() override { return real_->tableNames(); }
-    std::vector<std::string> columnNames(const std::string& table) override
-    {
-        return real_->columnNames(table);
+        real().execute(sql);
     }
     void insert(const std::string& table, const std::vector<std::string>& columns,
                 const std::vector<Value>& values) override
     {
         reach("INSERT INTO " + table);
-        real_->insert(table, columns, values);
+        real().insert(table, columns, values);
     }
     void startTransaction() override
     {
         reach("START");
-        real_->startTransaction();
+        real().startTransaction();
     }
     void commit() override
     {
         reach("COMMIT");
-        real_->commit();
+        real().commit();
     }
     void rollback() override
     {
         reach("ROLLBACK");
-        real_->rollback();
+        real().rollback();
     }
-    bool inTransaction() const override { return real_->inTransaction(); }
     void savepoint(const std::string& name) override
     {
         reach("SAVEPOINT");
-        real_->savepoint(name);
+        real().savepoint(name);
     }
     void releaseSavepoint(const std::string& name) override
     {
         reach("RELEASE SAVEPOINT");
-        real_->releaseSavepoint(name);
+        real().releaseSavepoint(name);
     }
     void rollbackToSavepoint(const std::string& name) override
     {
         reach("ROLLBACK TO SAVEPOINT");
-        real_->rollbackToSavepoint(name);
+        real().rollbackToSavepoint(name);
     }
 
 private:
@@ -86,7 +82,6 @@ private:
         if (++seen_ == nth_) std::raise(SIGKILL);
     }
 
-    std::unique_ptr<Driver> real_;
     const std::string text_;
     const int nth_;
     int seen_ = 0;
