@@ -19,7 +19,13 @@ void TDataSet::open(const std::vector<std::string>& columns)
 
 void TDataSet::setRows(std::vector<std::vector<Value>> rows)
 {
-    rows_ = std::move(rows);
+    setRows(std::move(rows), nullptr);
+}
+
+void TDataSet::setRows(std::vector<std::vector<Value>> batch, std::unique_ptr<RowSource> source)
+{
+    rows_ = std::move(batch);
+    source_ = std::move(source);
     current_ = 0;
     rowsLoaded_ = true;
 }
@@ -28,6 +34,7 @@ void TDataSet::forgetRows()
 {
     rowsLoaded_ = false;
     rows_.clear();
+    source_.reset();
     current_ = 0;
 }
 
@@ -38,6 +45,7 @@ void TDataSet::Close()
     inserting_ = false;
     fields_.clear();
     rows_.clear();
+    source_.reset();
     buffer_.clear();
     assigned_.clear();
     current_ = 0;
@@ -57,15 +65,28 @@ void TDataSet::ensureRows()
     rowsLoaded_ = true;
 }
 
-bool TDataSet::Eof()
+void TDataSet::ensureCurrent()
 {
     ensureRows();
+    if (current_ < rows_.size() || !source_) return;
+    std::vector<std::vector<Value>> batch = source_->nextRows();
+    if (batch.empty()) {
+        source_.reset(); // the last batch stays, its last row current past the end
+        return;
+    }
+    rows_ = std::move(batch);
+    current_ = 0;
+}
+
+bool TDataSet::Eof()
+{
+    ensureCurrent();
     return current_ >= rows_.size();
 }
 
 void TDataSet::Next()
 {
-    ensureRows();
+    ensureCurrent();
     if (current_ < rows_.size()) ++current_;
 }
 
@@ -94,7 +115,7 @@ TField& TDataSet::FieldByName(const std::string& name) const
 const Value& TDataSet::value(int index)
 {
     if (inserting_) return buffer_[index];
-    ensureRows();
+    ensureCurrent();
     if (rows_.empty()) return nullValue;
     // Past the end the last row stays current.
     return rows_[current_ < rows_.size() ? current_ : rows_.size() - 1][index];

@@ -13,6 +13,15 @@
 
 class Driver;
 
+// Rows handed to a dataset a batch at a time, so that walking a big table
+// never holds it whole.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    // The rows following those already given, in order; none after the last.
+    virtual std::vector<std::vector<Value>> nextRows() = 0;
+};
+
 class TDataSet {
 public:
     TDataSet() = default;
@@ -40,6 +49,9 @@ protected:
     // Opens on these columns; rows come now or, with loadRows, on first need.
     void open(const std::vector<std::string>& columns);
     void setRows(std::vector<std::vector<Value>> rows);
+    // The rows come from the source as the current row moves on; the
+    // batch is the first of them.
+    void setRows(std::vector<std::vector<Value>> batch, std::unique_ptr<RowSource> source);
     virtual void loadRows() {}
     // The rows are read again when next needed.
     void forgetRows();
@@ -51,10 +63,13 @@ protected:
 
 private:
     void ensureRows();
+    // Past the batch's last row, the source's next batch (if any) is taken.
+    void ensureCurrent();
 
     bool active_ = false;
     bool rowsLoaded_ = false;
     std::vector<std::unique_ptr<TField>> fields_;
-    std::vector<std::vector<Value>> rows_;
+    std::vector<std::vector<Value>> rows_; // all of them, or the source's current batch
+    std::unique_ptr<RowSource> source_;
     std::size_t current_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "db/engine/local_table.h"
 
+#include <utility>
+
 #include "db/engine/database.h"
 #include "db/engine/local_files.h"
 #include "db/engine/names.h"
@@ -38,6 +40,48 @@ std::vector<std::size_t> keyColumns(const std::vector<std::string>& columns,
     return keys;
 }
 
+// Rows kept in one batch: enough to make the reading's cost per batch
+// vanish, few enough to be nothing beside the destination's own cache.
+constexpr std::size_t kBatchRows = 1024;
+
+// Whether the file's rows already come in key order. Only the key fields are
+// read, and nothing is kept but the last row.
+bool inFileOrder(ParadoxRowReader& reader, const std::vector<std::size_t>& keys)
+{
+    if (keys.empty()) return true;
+    std::vector<Value> previous;
+    for (auto batch = reader.next(kBatchRows, &keys); !batch.empty(); batch = reader.next(kBatchRows, &keys))
+        for (std::vector<Value>& row : batch) {
+            if (!previous.empty() && RowBefore(row, previous, keys)) return false;
+            previous = std::move(row);
+        }
+    return true;
+}
+
+class StreamedRows : public LocalTableRows {
+public:
+    explicit StreamedRows(std::unique_ptr<ParadoxRowReader> reader) : reader_(std::move(reader)) {}
+    std::size_t columnCount() const override { return reader_->fields().size(); }
+    std::vector<std::vector<Value>> nextRows() override { return reader_->next(kBatchRows); }
+
+private:
+    std::unique_ptr<ParadoxRowReader> reader_;
+};
+
+class SortedRows : public LocalTableRows {
+public:
+    SortedRows(std::size_t columns, std::vector<std::vector<Value>> rows)
+        : columns_(columns), rows_(std::move(rows))
+    {
+    }
+    std::size_t columnCount() const override { return columns_; }
+    std::vector<std::vector<Value>> nextRows() override { return std::exchange(rows_, {}); }
+
+private:
+    std::size_t columns_;
+    std::vector<std::vector<Value>> rows_;
+};
+
 } // namespace
 
 std::vector<std::string> LocalTableColumns(const std::string& table)
@@ -45,10 +89,14 @@ std::vector<std::string> LocalTableColumns(const std::string& table)
     return names(ReadParadoxFields(tableFile(table)));
 }
 
-ResultSet ReadLocalTable(const std::string& table, const std::string& indexFieldNames)
+std::unique_ptr<LocalTableRows> ReadLocalTable(const std::string& table, const std::string& indexFieldNames)
 {
-    ParadoxTable data = ReadParadoxTable(tableFile(table));
-    ResultSet result{names(data.fields), std::move(data.rows)};
-    SortRows(result.rows, keyColumns(result.columns, indexFieldNames));
-    return result;
+    auto reader = std::make_unique<ParadoxRowReader>(tableFile(table));
+    const std::vector<std::size_t> keys = keyColumns(names(reader->fields()), indexFieldNames);
+    const bool inOrder = inFileOrder(*reader, keys);
+    reader->rewind();
+    if (inOrder) return std::make_unique<StreamedRows>(std::move(reader));
+    std::vector<std::vector<Value>> rows = reader->next(static_cast<std::size_t>(-1));
+    SortRows(rows, keys);
+    return std::make_unique<SortedRows>(reader->fields().size(), std::move(rows));
 }

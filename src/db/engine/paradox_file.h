@@ -1,12 +1,14 @@
 // Paradox table files (.db) read and written with pxlib (reading in
-// paradox_reader.cpp, writing in paradox_writer.cpp). A table is read whole
-// into rows of Values: the local tables are small catalogue and reference
-// tables. pxlib is used with its own code-page conversion off: the
+// paradox_reader.cpp, writing in paradox_writer.cpp). A table is read into
+// rows of Values, whole or a batch at a time: the reference tables can hold
+// tens of thousands of rows. pxlib is used with its own code-page conversion off: the
 // bytes of alpha and memo fields are converted here from the table's code
 // page (1252, or the DOS 437, 850 or 860 of older tables) to Windows-1252;
 // a table in any other code page is refused rather than read wrongly.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,34 @@ struct ParadoxTable {
 ParadoxTable ReadParadoxTable(const std::string& path);
 // Only the fields of the table's header: no record is read.
 std::vector<ParadoxField> ReadParadoxFields(const std::string& path);
+
+// A table's rows a batch at a time, with the values ReadParadoxTable gives,
+// in the order of the file's list of data blocks (a keyed table's key
+// order). The file stays open and each data block is read when its records
+// are wanted, so what is held does not grow with the table; a table whose
+// blocks cannot be walked so (an encrypted one) is read into memory whole.
+// Raises as ReadParadoxTable does: on opening for the file and its field
+// types, on reading for a value.
+class ParadoxRowReader {
+public:
+    explicit ParadoxRowReader(const std::string& path);
+    ~ParadoxRowReader();
+    ParadoxRowReader(const ParadoxRowReader&) = delete;
+    ParadoxRowReader& operator=(const ParadoxRowReader&) = delete;
+
+    const std::vector<ParadoxField>& fields() const;
+    int keyFields() const;
+    // Up to `count` rows following those already read; none past the last.
+    // With `columns`, only those fields are read and the others are null.
+    std::vector<std::vector<Value>> next(std::size_t count,
+                                         const std::vector<std::size_t>* columns = nullptr);
+    // The next read starts again at the first row.
+    void rewind();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Creates the table file in one go: it is written beside its place under
 // another name and renamed over it only when complete, so a failure leaves

@@ -75,14 +75,20 @@ std::vector<std::string> IndexFields(const std::string& indexFieldNames)
     return fields;
 }
 
+bool RowBefore(const std::vector<Value>& a, const std::vector<Value>& b,
+               const std::vector<std::size_t>& keyColumns)
+{
+    for (const std::size_t column : keyColumns) {
+        const int order = compare(a[column], b[column]);
+        if (order != 0) return order < 0;
+    }
+    return false;
+}
+
 void SortRows(std::vector<std::vector<Value>>& rows, const std::vector<std::size_t>& keyColumns)
 {
     const auto less = [&](const std::vector<Value>& a, const std::vector<Value>& b) {
-        for (const std::size_t column : keyColumns) {
-            const int order = compare(a[column], b[column]);
-            if (order != 0) return order < 0;
-        }
-        return false;
+        return RowBefore(a, b, keyColumns);
     };
     // A keyed table's file already holds its rows in key order.
     if (keyColumns.empty() || std::is_sorted(rows.begin(), rows.end(), less)) return;

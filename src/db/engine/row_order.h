@@ -13,8 +13,12 @@
 // "A; B" as {"A", "B"}: blanks around names and empty names dropped.
 std::vector<std::string> IndexFields(const std::string& indexFieldNames);
 
-// Ascending on each key column in turn: nulls first, then numbers by value,
-// then texts letter by letter in Unicode order (SQLite compares UTF-8
-// bytes, which is that order; Windows-1252 byte order differs for the
-// letters 0x80-0x9F). Rows equal on every key keep their order.
+// Whether row a comes before row b, ascending on each key column in turn:
+// nulls first, then numbers by value, then texts letter by letter in
+// Unicode order (SQLite compares UTF-8 bytes, which is that order;
+// Windows-1252 byte order differs for the letters 0x80-0x9F).
+bool RowBefore(const std::vector<Value>& a, const std::vector<Value>& b,
+               const std::vector<std::size_t>& keyColumns);
+
+// In RowBefore order; rows equal on every key keep their order.
 void SortRows(std::vector<std::vector<Value>>& rows, const std::vector<std::size_t>& keyColumns);

@@ -19,7 +19,6 @@ std::string orderBy(const std::string& indexFieldNames)
 ResultSet readRows(const std::string& databaseName, const std::string& table,
                    const std::string& indexFieldNames)
 {
-    if (databaseName.empty()) return ReadLocalTable(table, indexFieldNames);
     const std::string order = orderBy(indexFieldNames);
     return Session()
         .DriverFor(databaseName)
@@ -36,10 +35,19 @@ void TTable::Open()
 
 void TTable::loadRows()
 {
-    ResultSet result = readRows(DatabaseName, TableName, IndexFieldNames);
     // Rows of a table altered since it was opened would not fit its fields.
-    if (!result.rows.empty() && static_cast<int>(result.rows.front().size()) != FieldCount())
-        throw EDatabaseError("Table " + TableName + " has changed since it was opened");
+    const auto checkColumns = [&](std::size_t count) {
+        if (static_cast<int>(count) != FieldCount())
+            throw EDatabaseError("Table " + TableName + " has changed since it was opened");
+    };
+    if (DatabaseName.empty()) {
+        std::unique_ptr<LocalTableRows> rows = ReadLocalTable(TableName, IndexFieldNames);
+        checkColumns(rows->columnCount());
+        setRows({}, std::move(rows));
+        return;
+    }
+    ResultSet result = readRows(DatabaseName, TableName, IndexFieldNames);
+    if (!result.rows.empty()) checkColumns(result.rows.front().size());
     setRows(std::move(result.rows));
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "current_dir.h"
 #include "db/engine/database.h"
@@ -164,6 +166,93 @@ TEST_F(LocalTablesTest, TableRowsInIndexOrderWithNulls)
     table.IndexFieldNames = "Codigo";
     table.Open();
     EXPECT_THROW(table.Eof(), EDatabaseError);
+}
+
+// Puts a table's data blocks in the file in the reverse of their list's
+// order and links them again so the list keeps the rows' order, as a table
+// edited over the years leaves them; returns how many blocks it has.
+int ReverseDataBlocksInFile(const std::string& path)
+{
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(bytes[at]) |
+                                static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const auto put16 = [&](std::size_t at, int value) {
+        bytes[at] = static_cast<char>(value & 0xFF);
+        bytes[at + 1] = static_cast<char>(value >> 8);
+    };
+    const std::size_t headerBytes = u16(2);
+    const std::size_t blockBytes = static_cast<unsigned char>(bytes[5]) * 0x400;
+    const int blocks = u16(12);
+    // Physical block p (1-based) takes the list's block blocks + 1 - p.
+    std::string data = bytes.substr(headerBytes, blocks * blockBytes);
+    for (int logical = 1; logical <= blocks; ++logical) {
+        const int place = blocks + 1 - logical;
+        const std::size_t at = headerBytes + (place - 1) * blockBytes;
+        bytes.replace(at, blockBytes, data, (logical - 1) * blockBytes, blockBytes);
+        put16(at, logical == blocks ? 0 : place - 1); // next
+        put16(at + 2, logical == 1 ? 0 : place + 1);  // previous
+    }
+    put16(14, blocks); // first block
+    put16(16, 1);      // last block
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return blocks;
+}
+
+// A table walked row by row is read from its file a batch at a time when
+// the file already holds the asked order; it must give the rows the local
+// SQL gives for the same order, over many blocks, with the blocks in the
+// file in or out of the list's order, and sorted when the file's order is
+// not the asked one.
+TEST_F(LocalTablesTest, TablesWalkedInBatchesGiveTheOrderedRows)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back({std::to_string(1000000 + i), i % 7 == 0 ? "" : "Cidade " + std::to_string(i % 500),
+                        std::to_string(i % 13) + ".25"});
+    const std::vector<std::string> declarations{"IBGECidade:A7*", "Cidade:A50", "Aliquota:N"};
+    const auto walk = [](const std::string& order) {
+        TTable table;
+        table.TableName = "MunicipiosIBGE";
+        table.IndexFieldNames = order;
+        table.Open();
+        std::vector<std::string> seen;
+        for (; !table.Eof(); table.Next())
+            seen.push_back(
+                table.FieldByName("IBGECidade").AsString() + "|" + table.FieldByName("Cidade").AsString() +
+                "|" +
+                (table.FieldByName("Aliquota").IsNull() ? "null" : table.FieldByName("Aliquota").AsString()));
+        // Past the end the last row stays current.
+        if (!seen.empty()) EXPECT_EQ(table.FieldByName("IBGECidade").AsString(), seen.back().substr(0, 7));
+        return seen;
+    };
+    const auto expected = [&](const std::string& orderBy) {
+        std::vector<std::string> list;
+        TQuery q;
+        q.SQL.Add("SELECT IBGECidade, Cidade, Aliquota FROM MunicipiosIBGE ORDER BY " + orderBy);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            list.push_back(
+                q.FieldByName("IBGECidade").AsString() + "|" + q.FieldByName("Cidade").AsString() + "|" +
+                (q.FieldByName("Aliquota").IsNull() ? "null" : q.FieldByName("Aliquota").AsString()));
+        return list;
+    };
+    for (const bool reversed : {false, true}) {
+        WriteParadoxFixture(scratch_.path("MunicipiosIBGE.db"), declarations, rows);
+        if (reversed) ASSERT_GT(ReverseDataBlocksInFile(scratch_.path("MunicipiosIBGE.db")), 2);
+        const auto byKey = expected("IBGECidade");
+        ASSERT_EQ(byKey.size(), rows.size()) << reversed;
+        EXPECT_EQ(byKey.front(), "1000000||0.25") << reversed;
+        EXPECT_EQ(walk("IBGECidade"), byKey) << reversed;
+        EXPECT_EQ(walk(""), byKey) << reversed;
+        EXPECT_EQ(walk("Cidade;IBGECidade"), expected("Cidade, IBGECidade")) << reversed;
+        EXPECT_EQ(walk("Aliquota"), expected("Aliquota, IBGECidade")) << reversed;
+    }
 }
 
 TEST_F(LocalTablesTest, MissingTablesAndWritesAreErrors)
