@@ -1,8 +1,6 @@
 // The update run: log in, move the program aside, fetch the packages, log
 // out, extract them, bring the database up to date, clean up and start the
 // business program again.
-#include <sys/stat.h>
-
 #include "app/atualizar_versao.h"
 #include "app/package_signature.h"
 #include "platform/files.h"
@@ -23,15 +21,6 @@ constexpr const char* kTemporaryFiles[] = {
     "CodigosSefaz.PX",     "CodigosSefaz.XG0",   "CodigosSefaz.YG0",  "TabelasVestra.zip",
     "DLLIndy.zip",         "Gatilhos PAF.zip",   "Vestra.db",
 };
-
-// Archives made on Windows carry no Unix modes: the program may arrive
-// without the execute permission it needs to be started.
-void makeExecutable(const std::string& program)
-{
-    struct stat st {};
-    const std::string native = NativePath(program);
-    if (::stat(native.c_str(), &st) == 0 && !(st.st_mode & S_IXUSR)) ::chmod(native.c_str(), st.st_mode | S_IXUSR);
-}
 
 }  // namespace
 
@@ -123,7 +112,7 @@ void TFAtualizarVersao::Download()
         const std::string programaMaiusculo = UpperName(sistema) + ".EXE";
         if (!FileExists(programa) && !FileExists(programaMaiusculo) && FileExists(backup)) RestoreBackup(sistema);
         RenameFile(programaMaiusculo, programa);
-        makeExecutable(programa);
+        MakeExecutable(programa); // archives made on Windows carry no Unix modes
         WinExec(programa, 5);
         ui_.setCursor(TCursor::crDefault);
         ui_.setExitStatus(exitRelaunched);

@@ -4,7 +4,7 @@
 #include "app/atualizar_versao.h"
 #include "app/settings.h"
 #include "db/engine/database.h"
-#include "ui/qt/make_ui.h"
+#include "ui/make_ui.h"
 
 int main(int argc, char** argv)
 {

@@ -20,3 +20,8 @@ std::string Utf8ToWin1252(const std::string& text);
 // OEM (code page 850) to ANSI (1252). Box-drawing and other letters that 1252
 // lacks become '?'.
 std::string Oem850ToWin1252(const std::string& text);
+
+// UTF-16 for the Windows wide-character calls (any wchar_t string on other
+// platforms). Letters that 1252 lacks become '?' on the way back.
+std::wstring Win1252ToWide(const std::string& text);
+std::string WideToWin1252(const std::wstring& text);

@@ -18,13 +18,6 @@ bool statPath(const std::string& path, struct stat& st)
     return ::stat(NativePath(path).c_str(), &st) == 0;
 }
 
-std::string lastSeparatorSplit(const std::string& path, bool directoryPart)
-{
-    const auto pos = path.find_last_of("\\/:");
-    if (pos == std::string::npos) return directoryPart ? std::string() : path;
-    return directoryPart ? path.substr(0, pos + 1) : path.substr(pos + 1);
-}
-
 }  // namespace
 
 std::string NativePath(const std::string& path)
@@ -157,6 +150,26 @@ std::optional<std::int64_t> FileSize(const std::string& path)
     return st.st_size;
 }
 
+bool MakeExecutable(const std::string& path)
+{
+    struct stat st {};
+    if (!statPath(path, st)) return false;
+    if (st.st_mode & S_IXUSR) return true;
+    return ::chmod(NativePath(path).c_str(), st.st_mode | S_IXUSR) == 0;
+}
+
+NewPrivateFile WriteNewPrivateFile(const std::string& path, const std::string& content)
+{
+    const std::string native = NativePath(path);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return NewPrivateFile::NotCreated;
+    const bool written = ::write(fd, content.data(), content.size()) == ssize_t(content.size());
+    const bool closed = ::close(fd) == 0;
+    if (written && closed) return NewPrivateFile::Written;
+    ::unlink(native.c_str());
+    return NewPrivateFile::NotWritten;
+}
+
 std::string GetCurrentDir()
 {
     char buffer[PATH_MAX];
@@ -170,14 +183,4 @@ std::string ExecutablePath()
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return {};
     return Utf8ToWin1252(std::string(buffer, std::size_t(n)));
-}
-
-std::string ExtractFilePath(const std::string& path)
-{
-    return lastSeparatorSplit(path, true);
-}
-
-std::string ExtractFileName(const std::string& path)
-{
-    return lastSeparatorSplit(path, false);
 }

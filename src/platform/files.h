@@ -47,6 +47,16 @@ bool FileSetDosDateTime(const std::string& path, std::uint32_t dosDateTime);
 std::optional<std::int64_t> DosDateTimeToUnixTime(std::uint32_t dosDateTime);
 std::optional<std::int64_t> FileSize(const std::string& path);
 
+// Gives the owner the right to run the file where the file system keeps
+// such a right (archives made on Windows carry none); nothing on Windows.
+bool MakeExecutable(const std::string& path);
+
+// Creates path, which must not exist yet, readable and writable by its
+// owner only, with content written byte for byte (no line-end changes).
+// A file that could not be written in full is removed again.
+enum class NewPrivateFile { Written, NotCreated, NotWritten };
+NewPrivateFile WriteNewPrivateFile(const std::string& path, const std::string& content);
+
 std::string GetCurrentDir();  // without a trailing separator
 // Full path of the running program's executable.
 std::string ExecutablePath();

@@ -1,16 +1,23 @@
-// A fresh scratch folder per test, removed afterwards.
+// A fresh scratch folder per test, removed afterwards. Its path uses '/' on
+// every platform, so tests may append names with '/'.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <stdexcept>
 #include <string>
 
 class ScratchDir {
 public:
     ScratchDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "atv-test.XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
+        static std::mt19937_64 random{std::random_device{}()};
+        const auto base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
+            const auto candidate = base / ("atv-test." + std::to_string(random() % 1000000000));
+            if (std::filesystem::create_directory(candidate)) root_ = candidate.generic_string();
+        }
+        if (root_.empty()) throw std::runtime_error("ScratchDir: no folder could be made");
     }
     ~ScratchDir()
     {

@@ -40,7 +40,7 @@ std::map<std::string, std::string> ReadTree(const std::string& dir)
 {
     std::map<std::string, std::string> tree;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        const std::string relative = fs::relative(entry.path(), dir).string();
+        const std::string relative = fs::relative(entry.path(), dir).generic_string();
         if (entry.is_directory())
             tree[relative + "/"] = "";
         else

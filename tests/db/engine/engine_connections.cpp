@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "environment.h"
 #include "firebird_db.h"
 
 std::string KindName(EngineKind kind)
@@ -26,8 +27,8 @@ std::string AddTestOdbcSource(const std::string& lines)
         std::ofstream(dir.path("odbcinst.ini"))
             << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
             << "[FreeTDS]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so\n";
-        ::setenv("ODBCSYSINI", dir.path().c_str(), 1);
-        ::setenv("ODBCINI", dir.path("odbc.ini").c_str(), 1);
+        SetEnvironment("ODBCSYSINI", dir.path());
+        SetEnvironment("ODBCINI", dir.path("odbc.ini"));
     }
     const std::string name = "AtvTest" + std::to_string(++sources);
     std::ofstream(dir.path("odbc.ini"), std::ios::app) << "[" << name << "]\n" << lines;

@@ -9,6 +9,7 @@
 #include "db/engine/query.h"
 #include "db/engine/table.h"
 #include "db/schema/tipo_banco.h"
+#include "environment.h"
 #include "firebird_db.h"
 #include "paradox_fixture.h"
 
@@ -51,8 +52,8 @@ void SchemaTestDb::writeOdbcConfiguration()
         << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
     std::ofstream(scratch_.path("odbc.ini"))
         << "[AtvSchema]\nDriver=SQLite3\nDatabase=" << scratch_.path("Confeccao.sqlite3") << "\n";
-    ::setenv("ODBCSYSINI", folder().c_str(), 1);
-    ::setenv("ODBCINI", scratch_.path("odbc.ini").c_str(), 1);
+    SetEnvironment("ODBCSYSINI", folder());
+    SetEnvironment("ODBCINI", scratch_.path("odbc.ini"));
     database_->setAliasName("AtvSchema");
 }
 

@@ -1,0 +1,10 @@
+#include "platform/win32/win32_api.h"
+
+#include "platform/memory.h"
+
+std::uint64_t FreePhysicalMemory()
+{
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? status.ullAvailPhys : 0;
+}

@@ -1,0 +1,28 @@
+// Runs a command of the host's shell and waits for it: the archivers, Python
+// and the FTP server scripts that make fixtures are host programs. A Linux
+// test runs it directly. A Windows test under Wine cannot wait for a host
+// program it starts, so it hands the command to the host bridge that the
+// test driver runs beside it (scripts/windows/host-bridge, its spool folder
+// in ATV_HOST_BRIDGE) and waits for the bridge's answer.
+#pragma once
+
+#include <map>
+#include <string>
+
+struct HostCommandResult {
+    int status = -1;    // the command's exit status
+    std::string output; // what it wrote to standard output
+};
+
+// environment holds variables for the command only (secrets never go on
+// its command line). Throws std::runtime_error when the command cannot be
+// run at all.
+HostCommandResult RunHostCommand(const std::string& command,
+                                 const std::map<std::string, std::string>& environment = {});
+
+// A path as the host's programs name it: on Windows, "Z:/x" (Wine's drive
+// for the host's root) is "/x" to them; elsewhere the path itself.
+std::string HostPath(const std::string& path);
+
+// The folder for scratch files that host programs can reach too.
+std::string HostScratchBase();
