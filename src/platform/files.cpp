@@ -150,6 +150,13 @@ std::optional<std::int64_t> FileSize(const std::string& path)
     return st.st_size;
 }
 
+std::optional<std::int64_t> FileWriteStamp(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 bool MakeExecutable(const std::string& path)
 {
     struct stat st {};

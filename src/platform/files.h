@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,10 @@ bool FileSetDosDateTime(const std::string& path, std::uint32_t dosDateTime);
 // for a stamp that names no valid time.
 std::optional<std::int64_t> DosDateTimeToUnixTime(std::uint32_t dosDateTime);
 std::optional<std::int64_t> FileSize(const std::string& path);
+// The last-write time at the file system's full resolution, in a unit of
+// its own: only for telling whether a file changed (a cache keyed on whole
+// seconds misses a rewrite within the same second).
+std::optional<std::int64_t> FileWriteStamp(const std::filesystem::path& path);
 
 // Gives the owner the right to run the file where the file system keeps
 // such a right (archives made on Windows carry none); nothing on Windows.

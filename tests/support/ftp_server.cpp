@@ -1,12 +1,11 @@
 #include "ftp_server.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
+
+#include "host_command.h"
 
 namespace {
 
@@ -17,36 +16,12 @@ const std::string kScript = std::string(ATV_SOURCE_DIR) + "/scripts/services/ftp
 std::string runScript(const std::string& action, const std::string& state, const std::string& root,
                       const std::string& servers, const std::string& user, const std::string& password)
 {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("FtpServer: pipe failed");
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("FtpServer: fork failed");
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::close(out[1]);
-        ::setenv("ATV_FTP_SERVERS", servers.c_str(), 1);
-        ::setenv("ATV_FTP_SERVE_USER", user.c_str(), 1);
-        ::setenv("ATV_FTP_SERVE_PASSWORD", password.c_str(), 1);
-        if (root.empty())
-            ::execl(kScript.c_str(), kScript.c_str(), action.c_str(), state.c_str(),
-                    static_cast<char*>(nullptr));
-        else
-            ::execl(kScript.c_str(), kScript.c_str(), action.c_str(), state.c_str(), root.c_str(),
-                    static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string output;
-    char chunk[512];
-    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
-        output.append(chunk, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("FtpServer: '" + kScript + " " + action + "' failed");
-    return output;
+    std::string command = "'" + kScript + "' " + action + " '" + HostPath(state) + "'";
+    if (!root.empty()) command += " '" + HostPath(root) + "'";
+    const HostCommandResult result = RunHostCommand(
+        command, {{"ATV_FTP_SERVERS", servers}, {"ATV_FTP_SERVE_USER", user}, {"ATV_FTP_SERVE_PASSWORD", password}});
+    if (result.status != 0) throw std::runtime_error("FtpServer: '" + kScript + " " + action + "' failed");
+    return result.output;
 }
 
 int exportedPort(const std::string& output, const std::string& name)
@@ -61,9 +36,12 @@ int exportedPort(const std::string& output, const std::string& name)
 
 FtpServer::FtpServer(Kind kind, const std::string& root, const std::string& user, const std::string& password)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "atv-ftp-server.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("FtpServer: no state folder");
-    state_ = pattern;
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100 && state_.empty(); ++attempt) {
+        const std::string candidate = HostScratchBase() + "/atv-ftp-server." + std::to_string(random() % 1000000000);
+        if (std::filesystem::create_directories(candidate)) state_ = candidate;
+    }
+    if (state_.empty()) throw std::runtime_error("FtpServer: no state folder");
     const bool py = kind == Kind::Pyftpdlib;
     try {
         const std::string output =

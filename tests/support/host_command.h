@@ -24,5 +24,15 @@ HostCommandResult RunHostCommand(const std::string& command,
 // for the host's root) is "/x" to them; elsewhere the path itself.
 std::string HostPath(const std::string& path);
 
+// A host path as this program names it: on Windows "Z:" + path.
+std::string FromHostPath(const std::string& hostPath);
+
 // The folder for scratch files that host programs can reach too.
 std::string HostScratchBase();
+
+// Makes the ODBC driver manager read its odbcinst.ini and odbc.ini from a
+// folder and returns the folder the test is to write them in: wanted on
+// Linux; on Windows the folder the test driver named in ODBCSYSINI before
+// starting Wine (the host's unixODBC, which Wine's odbc32 forwards to, sees
+// no variable set inside the Windows process).
+std::string UseOdbcConfigFolder(const std::string& wanted);

@@ -13,9 +13,21 @@ std::string HostPath(const std::string& path)
     return path;
 }
 
+std::string FromHostPath(const std::string& hostPath)
+{
+    return hostPath;
+}
+
 std::string HostScratchBase()
 {
     return std::filesystem::temp_directory_path().string();
+}
+
+std::string UseOdbcConfigFolder(const std::string& wanted)
+{
+    ::setenv("ODBCSYSINI", wanted.c_str(), 1);
+    ::setenv("ODBCINI", (wanted + "/odbc.ini").c_str(), 1);
+    return wanted;
 }
 
 HostCommandResult RunHostCommand(const std::string& command, const std::map<std::string, std::string>& environment)

@@ -22,6 +22,13 @@ std::string bridgeFolder()
     return std::string("Z:") + spool;
 }
 
+// Paths on Wine's drive for the host's root, written the host's way.
+std::string hostPaths(std::string command)
+{
+    for (std::size_t at; (at = command.find("Z:/")) != std::string::npos;) command.erase(at, 2);
+    return command;
+}
+
 std::string readAll(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -41,9 +48,23 @@ std::string HostPath(const std::string& path)
     return host;
 }
 
+std::string FromHostPath(const std::string& hostPath)
+{
+    return "Z:" + hostPath;
+}
+
 std::string HostScratchBase()
 {
+    const char* spool = std::getenv("ATV_HOST_BRIDGE");
+    if (!spool || !*spool) return std::filesystem::temp_directory_path().generic_string();
     return bridgeFolder() + "/scratch";
+}
+
+std::string UseOdbcConfigFolder(const std::string& /*wanted*/)
+{
+    const char* folder = std::getenv("ODBCSYSINI");
+    if (!folder || !*folder) throw std::runtime_error("ODBCSYSINI is not set: the test driver sets it before starting Wine");
+    return std::string("Z:") + folder;
 }
 
 // The request is written under a temporary name and renamed, so the bridge
@@ -56,7 +77,7 @@ HostCommandResult RunHostCommand(const std::string& command, const std::map<std:
     const auto request = spool / (name + ".sh");
     {
         std::ofstream out(spool / (name + ".tmp"), std::ios::binary);
-        out << withEnvironment(command, environment);
+        out << withEnvironment(hostPaths(command), environment);
         if (!out) throw std::runtime_error("cannot write a request for the host bridge");
     }
     std::filesystem::rename(spool / (name + ".tmp"), request);

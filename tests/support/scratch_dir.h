@@ -7,12 +7,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "host_command.h"
+
 class ScratchDir {
 public:
     ScratchDir()
     {
         static std::mt19937_64 random{std::random_device{}()};
-        const auto base = std::filesystem::temp_directory_path();
+        // Host programs (archivers, ODBC drivers) must reach it too.
+        const std::filesystem::path base = HostScratchBase();
+        std::filesystem::create_directories(base);
         for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
             const auto candidate = base / ("atv-test." + std::to_string(random() % 1000000000));
             if (std::filesystem::create_directory(candidate)) root_ = candidate.generic_string();

@@ -1,5 +1,7 @@
 #include "zip_fixture.h"
 
+#include "host_command.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,14 +12,14 @@ namespace fs = std::filesystem;
 
 void RunCommand(const std::string& command)
 {
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("command failed: " + command);
+    if (RunHostCommand(command).status != 0) throw std::runtime_error("command failed: " + command);
 }
 
 void RunPython(const std::string& dir, const std::string& script)
 {
     const std::string path = dir + "/.fixture.py";
     WriteFile(path, "import zipfile, os, struct\n" + script);
-    RunCommand("cd '" + dir + "' && /usr/bin/python3 .fixture.py");
+    RunCommand("cd '" + HostPath(dir) + "' && /usr/bin/python3 .fixture.py");
     fs::remove(path);
 }
 

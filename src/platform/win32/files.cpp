@@ -150,6 +150,14 @@ std::optional<std::int64_t> FileSize(const std::string& path)
     return (std::int64_t(data->nFileSizeHigh) << 32) | data->nFileSizeLow;
 }
 
+// 100 ns units, where the C++ library's clock of file times keeps only seconds.
+std::optional<std::int64_t> FileWriteStamp(const std::filesystem::path& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    return (std::int64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
 bool MakeExecutable(const std::string& path)
 {
     return FileExists(path);

@@ -1,9 +1,11 @@
 #include "engine_connections.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 
-#include "environment.h"
+#include "host_command.h"
 #include "firebird_db.h"
 
 std::string KindName(EngineKind kind)
@@ -22,22 +24,24 @@ std::string KindName(EngineKind kind)
 std::string AddTestOdbcSource(const std::string& lines)
 {
     static const ScratchDir dir;
+    static const std::string folder = UseOdbcConfigFolder(dir.path());
     static int sources = 0;
-    if (sources == 0) {
-        std::ofstream(dir.path("odbcinst.ini"))
+    // Under Wine the folder is shared and its drivers are already listed.
+    if (sources == 0 && !std::filesystem::exists(folder + "/odbcinst.ini")) {
+        std::ofstream(folder + "/odbcinst.ini")
             << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
             << "[FreeTDS]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so\n";
-        SetEnvironment("ODBCSYSINI", dir.path());
-        SetEnvironment("ODBCINI", dir.path("odbc.ini"));
     }
-    const std::string name = "AtvTest" + std::to_string(++sources);
-    std::ofstream(dir.path("odbc.ini"), std::ios::app) << "[" << name << "]\n" << lines;
+    // Test programs running side by side under Wine share the file.
+    static const std::string program = std::to_string(std::random_device{}() % 1000000);
+    const std::string name = "AtvTest" + program + "_" + std::to_string(++sources);
+    std::ofstream(folder + "/odbc.ini", std::ios::app) << "[" << name << "]\n" << lines;
     return name;
 }
 
 std::string AddSqliteOdbcSource(const std::string& database)
 {
-    return AddTestOdbcSource("Driver=SQLite3\nDatabase=" + database + "\n");
+    return AddTestOdbcSource("Driver=SQLite3\nDatabase=" + HostPath(database) + "\n");
 }
 
 EngineConnection::EngineConnection(EngineKind kind)

@@ -9,6 +9,7 @@
 #include "db/schema/catalogue_loop.h"
 #include "db/schema/catalogue_names.h"
 #include "schema_test_db.h"
+#include "tested_engines.h"
 
 namespace {
 
@@ -216,6 +217,6 @@ TEST_P(CatalogueLoop, NameThatIsNotPlainNeverReachesAStatement)
     EXPECT_EQ(db.columns("Novo"), (Columns{"ID"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CatalogueLoop, ::testing::Values("Standard", "Interbase"));
+INSTANTIATE_TEST_SUITE_P(Backends, CatalogueLoop, ::testing::ValuesIn(TestedEngines({"Standard", "Interbase"})));
 
 } // namespace
