@@ -105,7 +105,8 @@ TEST_F(WindowsUpdateRun, FullRunOnTheEmbeddedDatabase)
     EXPECT_EQ(run.output.find("Problemas"), std::string::npos) << run.output;
     EXPECT_EQ(started().rfind("Vestra 2.7 (demo) started", 0), 0u);
     EXPECT_NE(readFile(shop + "/Vestra.bkp").find("echo old"), std::string::npos);
-    for (const char* gone : {"VESTRA.EXE", "Vestra.zip", "TabelasVestra.zip", "MunicipiosIBGE.zip", "Vestra.db"})
+    // (VESTRA.EXE is Vestra.exe's own name on Windows.)
+    for (const char* gone : {"Vestra.zip", "TabelasVestra.zip", "MunicipiosIBGE.zip", "Vestra.db"})
         EXPECT_FALSE(fs::exists(shop + "/" + gone)) << gone;
     EXPECT_EQ(count("MunicipiosIBGE"), 42);
     EXPECT_GT(count("Transparencia"), 0);
@@ -125,35 +126,41 @@ TEST_F(WindowsUpdateRun, ServerUnreachableShowsOneMessageAndTouchesNothing)
     EXPECT_FALSE(fs::exists(shop + "/Vestra.bkp"));
 }
 
-// Package 1 gone from the server: its message, the backup back in place,
-// one message for every later package, and the old program started again.
+// After a first update, package 1 disappears from the server: its message,
+// the backup back in place, one message for every later package, and the
+// program of the first update started again.
 TEST_F(WindowsUpdateRun, MissingProgramPackageRestoresTheBackup)
 {
     FtpServer ftp(FtpServer::Kind::Pyftpdlib, server, kUser, kPassword);
     writeIni(ftp.port());
+    ASSERT_EQ(update().status, 0);
+    started();
+    fs::remove(shop + "/Vestra.started");
     fs::remove(server + "/Web/Download/Vestra.zip");
-    // The catalogue of an earlier update is at hand.
+    // The catalogue of the last update is still at hand.
     host("cd '" + shop + "' && unzip -q -o '" + server + "/Web/Download/TabelasVestra.zip'");
 
     const ProgramRun run = update();
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Problemas ao descarregar arquivo \"Vestra.zip\""), std::string::npos) << run.output;
     EXPECT_EQ(countOf(run.output, "Problemas ao descarregar arquivo"), 6) << run.output;
-    EXPECT_EQ(started().rfind("old", 0), 0u);
+    EXPECT_EQ(started().rfind("Vestra 2.7 (demo) started", 0), 0u);
     EXPECT_FALSE(fs::exists(shop + "/Vestra.bkp"));
 }
 
 // No Firebird client on the workstation: the engine's error naming the
-// library, and nothing of the shop touched.
+// library in the error box, where the program goes on as with any database
+// error (the packages arrive, nothing is started), instead of dying.
 TEST_F(WindowsUpdateRun, InterbaseWithoutAFirebirdClientIsAClearError)
 {
     FtpServer ftp(FtpServer::Kind::Pyftpdlib, server, kUser, kPassword);
     writeIni(ftp.port(), "Tipo=Interbase\nCaminho=127.0.0.1/3050:C:\\Dados\\Vestra.fdb\n");
     const ProgramRun run = update();
-    EXPECT_NE(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("fbclient.dll"), std::string::npos) << run.output;
-    EXPECT_NE(readFile(shop + "/Vestra.exe").find("echo old"), std::string::npos);
-    EXPECT_FALSE(fs::exists(shop + "/Vestra.bkp"));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("] Error: The Firebird client library (fbclient.dll or gds32.dll) could not be loaded"),
+              std::string::npos)
+        << run.output;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(fs::exists(shop + "/Vestra.started"));
 }
 

@@ -70,7 +70,7 @@ TEST(Win32Window, CaptionFrameAndClientArea)
 
     // The caption as the X server has it.
     const HostCommandResult named =
-        RunHostCommand("xdotool getwindowname \"$(xdotool search --name 'Atualizar vers.o v 2[.]7' | head -1)\"");
+        RunHostCommand("xdotool getwindowname \"$(xdotool search --name 'Atualizar vers.* v 2[.]7' | head -1)\"");
     EXPECT_EQ(named.output, "Atualizar vers\xC3\xA3o v 2.7\n");
 
     ui.processMessages();
