@@ -34,7 +34,8 @@ std::string readFile(const fs::path& path)
 int countOf(const std::string& text, const std::string& what)
 {
     int n = 0;
-    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+        ++n;
     return n;
 }
 
@@ -57,8 +58,10 @@ protected:
         fs::create_directories(shop);
         fs::create_directories(data);
         fs::copy(FromHostPath(packages), server, fs::copy_options::recursive);
-        fs::copy_file(std::string(ATV_BINARY_DIR) + "/src/app/AtualizarVersao.exe", shop + "/AtualizarVersao.exe");
-        std::ofstream(shop + "/Vestra.exe") << "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho old >> Vestra.started\n";
+        fs::copy_file(std::string(ATV_BINARY_DIR) + "/src/app/AtualizarVersao.exe",
+                      shop + "/AtualizarVersao.exe");
+        std::ofstream(shop + "/Vestra.exe")
+            << "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho old >> Vestra.started\n";
         host("chmod +x '" + shop + "/Vestra.exe'");
     }
 
@@ -142,7 +145,8 @@ TEST_F(WindowsUpdateRun, MissingProgramPackageRestoresTheBackup)
 
     const ProgramRun run = update();
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("Problemas ao descarregar arquivo \"Vestra.zip\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Problemas ao descarregar arquivo \"Vestra.zip\""), std::string::npos)
+        << run.output;
     EXPECT_EQ(countOf(run.output, "Problemas ao descarregar arquivo"), 6) << run.output;
     EXPECT_EQ(started().rfind("Vestra 2.7 (demo) started", 0), 0u);
     EXPECT_FALSE(fs::exists(shop + "/Vestra.bkp"));
@@ -157,7 +161,8 @@ TEST_F(WindowsUpdateRun, InterbaseWithoutAFirebirdClientIsAClearError)
     writeIni(ftp.port(), "Tipo=Interbase\nCaminho=127.0.0.1/3050:C:\\Dados\\Vestra.fdb\n");
     const ProgramRun run = update();
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("] Error: The Firebird client library (fbclient.dll or gds32.dll) could not be loaded"),
+    EXPECT_NE(run.output.find(
+                  "] Error: The Firebird client library (fbclient.dll or gds32.dll) could not be loaded"),
               std::string::npos)
         << run.output;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -19,7 +19,8 @@ std::string runScript(const std::string& action, const std::string& state, const
     std::string command = "'" + kScript + "' " + action + " '" + HostPath(state) + "'";
     if (!root.empty()) command += " '" + HostPath(root) + "'";
     const HostCommandResult result = RunHostCommand(
-        command, {{"ATV_FTP_SERVERS", servers}, {"ATV_FTP_SERVE_USER", user}, {"ATV_FTP_SERVE_PASSWORD", password}});
+        command,
+        {{"ATV_FTP_SERVERS", servers}, {"ATV_FTP_SERVE_USER", user}, {"ATV_FTP_SERVE_PASSWORD", password}});
     if (result.status != 0) throw std::runtime_error("FtpServer: '" + kScript + " " + action + "' failed");
     return result.output;
 }
@@ -38,7 +39,8 @@ FtpServer::FtpServer(Kind kind, const std::string& root, const std::string& user
 {
     static std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100 && state_.empty(); ++attempt) {
-        const std::string candidate = HostScratchBase() + "/atv-ftp-server." + std::to_string(random() % 1000000000);
+        const std::string candidate =
+            HostScratchBase() + "/atv-ftp-server." + std::to_string(random() % 1000000000);
         if (std::filesystem::create_directories(candidate)) state_ = candidate;
     }
     if (state_.empty()) throw std::runtime_error("FtpServer: no state folder");

@@ -30,7 +30,8 @@ std::string UseOdbcConfigFolder(const std::string& wanted)
     return wanted;
 }
 
-HostCommandResult RunHostCommand(const std::string& command, const std::map<std::string, std::string>& environment)
+HostCommandResult RunHostCommand(const std::string& command,
+                                 const std::map<std::string, std::string>& environment)
 {
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("RunHostCommand: pipe failed");

@@ -18,14 +18,16 @@ std::string bridgeFolder()
 {
     const char* spool = std::getenv("ATV_HOST_BRIDGE");
     if (!spool || !*spool)
-        throw std::runtime_error("ATV_HOST_BRIDGE is not set: the host bridge of the test driver is not running");
+        throw std::runtime_error(
+            "ATV_HOST_BRIDGE is not set: the host bridge of the test driver is not running");
     return std::string("Z:") + spool;
 }
 
 // Paths on Wine's drive for the host's root, written the host's way.
 std::string hostPaths(std::string command)
 {
-    for (std::size_t at; (at = command.find("Z:/")) != std::string::npos;) command.erase(at, 2);
+    for (std::size_t at; (at = command.find("Z:/")) != std::string::npos;)
+        command.erase(at, 2);
     return command;
 }
 
@@ -63,13 +65,15 @@ std::string HostScratchBase()
 std::string UseOdbcConfigFolder(const std::string& /*wanted*/)
 {
     const char* folder = std::getenv("ODBCSYSINI");
-    if (!folder || !*folder) throw std::runtime_error("ODBCSYSINI is not set: the test driver sets it before starting Wine");
+    if (!folder || !*folder)
+        throw std::runtime_error("ODBCSYSINI is not set: the test driver sets it before starting Wine");
     return std::string("Z:") + folder;
 }
 
 // The request is written under a temporary name and renamed, so the bridge
 // never reads half of it; the bridge writes the exit status last.
-HostCommandResult RunHostCommand(const std::string& command, const std::map<std::string, std::string>& environment)
+HostCommandResult RunHostCommand(const std::string& command,
+                                 const std::map<std::string, std::string>& environment)
 {
     static std::mt19937_64 random{std::random_device{}()};
     const std::filesystem::path spool = bridgeFolder();
@@ -85,13 +89,15 @@ HostCommandResult RunHostCommand(const std::string& command, const std::map<std:
     const auto status = spool / (name + ".status");
     const auto deadline = std::chrono::steady_clock::now() + kBridgeWait;
     while (!std::filesystem::exists(status)) {
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the host bridge did not answer");
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the host bridge did not answer");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     HostCommandResult result;
     result.status = std::stoi(readAll(status));
     result.output = readAll(spool / (name + ".out"));
     std::error_code ec;
-    for (const char* suffix : {".status", ".out"}) std::filesystem::remove(spool / (name + suffix), ec);
+    for (const char* suffix : {".status", ".out"})
+        std::filesystem::remove(spool / (name + suffix), ec);
     return result;
 }

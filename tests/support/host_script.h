@@ -14,7 +14,8 @@ inline std::string quoted(const std::string& text)
     return word + "'";
 }
 
-inline std::string withEnvironment(const std::string& command, const std::map<std::string, std::string>& environment)
+inline std::string withEnvironment(const std::string& command,
+                                   const std::map<std::string, std::string>& environment)
 {
     std::string script;
     for (const auto& [name, value] : environment)

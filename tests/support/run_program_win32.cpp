@@ -49,7 +49,8 @@ ProgramRun RunProgram(const std::string& program, const std::string& folder, con
     SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
 
     std::wstring commandLine = argument(program);
-    for (const auto& a : args) commandLine += L" " + argument(a);
+    for (const auto& a : args)
+        commandLine += L" " + argument(a);
     std::wstring environment = consoleEnvironment();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -58,8 +59,8 @@ ProgramRun RunProgram(const std::string& program, const std::string& folder, con
     startup.hStdOutput = outWrite;
     startup.hStdError = outWrite;
     PROCESS_INFORMATION child{};
-    const bool started = CreateProcessW(Win1252ToWide(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_UNICODE_ENVIRONMENT, environment.data(),
+    const bool started = CreateProcessW(Win1252ToWide(program).c_str(), commandLine.data(), nullptr, nullptr,
+                                        TRUE, CREATE_UNICODE_ENVIRONMENT, environment.data(),
                                         Win1252ToWide(folder).c_str(), &startup, &child);
     CloseHandle(outWrite);
     CloseHandle(inRead);
@@ -78,7 +79,8 @@ ProgramRun RunProgram(const std::string& program, const std::string& folder, con
     std::thread reader([&] {
         char buffer[4096];
         DWORD n = 0;
-        while (ReadFile(outRead, buffer, sizeof buffer, &n, nullptr) && n > 0) run.output.append(buffer, n);
+        while (ReadFile(outRead, buffer, sizeof buffer, &n, nullptr) && n > 0)
+            run.output.append(buffer, n);
     });
     if (WaitForSingleObject(child.hProcess, DWORD(timeLimitSeconds) * 1000) != WAIT_OBJECT_0) {
         run.timedOut = true;

@@ -24,8 +24,7 @@ inline std::vector<const char*> TestedEngines(std::initializer_list<const char*>
 }
 
 // Engines of another type; firebird is the value that stands for Firebird.
-template <typename T>
-std::vector<T> TestedEngines(std::initializer_list<T> engines, T firebird)
+template <typename T> std::vector<T> TestedEngines(std::initializer_list<T> engines, T firebird)
 {
     std::vector<T> kept;
     for (const T& engine : engines)

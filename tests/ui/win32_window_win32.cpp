@@ -40,12 +40,18 @@ Colours count(HWND window, RECT area)
     for (LONG y = area.top; y < area.bottom; ++y)
         for (LONG x = area.left; x < area.right; ++x) {
             const COLORREF p = GetPixel(dc, x, y);
-            if (p == RGB(0, 0, 0)) ++c.black;
-            else if (p == RGB(255, 255, 255)) ++c.white;
-            else if (p == RGB(0, 0, 255)) ++c.blue;
-            else if (p == RGB(255, 255, 0)) ++c.yellow;
-            else if (p == RGB(255, 0, 0)) ++c.red;
-            else ++c.other;
+            if (p == RGB(0, 0, 0))
+                ++c.black;
+            else if (p == RGB(255, 255, 255))
+                ++c.white;
+            else if (p == RGB(0, 0, 255))
+                ++c.blue;
+            else if (p == RGB(255, 255, 0))
+                ++c.yellow;
+            else if (p == RGB(255, 0, 0))
+                ++c.red;
+            else
+                ++c.other;
         }
     ReleaseDC(window, dc);
     return c;
@@ -69,8 +75,8 @@ TEST(Win32Window, CaptionFrameAndClientArea)
     EXPECT_FALSE(style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
 
     // The caption as the X server has it.
-    const HostCommandResult named =
-        RunHostCommand("xdotool getwindowname \"$(xdotool search --name 'Atualizar vers.* v 2[.]7' | head -1)\"");
+    const HostCommandResult named = RunHostCommand(
+        "xdotool getwindowname \"$(xdotool search --name 'Atualizar vers.* v 2[.]7' | head -1)\"");
     EXPECT_EQ(named.output, "Atualizar vers\xC3\xA3o v 2.7\n");
 
     ui.processMessages();
@@ -103,8 +109,10 @@ TEST(Win32Window, GaugeDrawsBarAndTextInTheInverseColours)
         EXPECT_EQ(onBar.white + onBar.black + onBar.other + onBar.red, 0);
         EXPECT_EQ(onBackground.blue + onBackground.yellow + onBackground.other + onBackground.red, 0);
         // The text lies over the background at 0% and 37%, over the bar at 99% and 100%.
-        if (progress <= 370) EXPECT_GT(onBackground.black, 10);
-        else EXPECT_GT(onBar.yellow, 10);
+        if (progress <= 370)
+            EXPECT_GT(onBackground.black, 10);
+        else
+            EXPECT_GT(onBar.yellow, 10);
     }
 }
 
@@ -150,7 +158,8 @@ TEST(Win32Window, BoxesAnsweredWithAKeyPress)
     EXPECT_EQ(ui.messageDlg("x", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbNoToAll | mbYesToAll),
               TModalResult::mrYes);
     answerWithKey(ui, VK_RETURN);
-    EXPECT_EQ(ui.messageDlg("x", TMsgDlgType::mtConfirmation, mbAbort | mbRetry | mbIgnore), TModalResult::mrAbort);
+    EXPECT_EQ(ui.messageDlg("x", TMsgDlgType::mtConfirmation, mbAbort | mbRetry | mbIgnore),
+              TModalResult::mrAbort);
     // Escape closes the error box.
     answerWithKey(ui, VK_ESCAPE);
     EXPECT_EQ(ui.messageDlg("x", TMsgDlgType::mtError, mbOK), TModalResult::mrOk);

@@ -120,7 +120,8 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count)
     while (done < count) {
         OVERLAPPED place = at(position_);
         DWORD n = 0;
-        if (!ReadFile(handleOf(fd_), out + done, DWORD(std::min(count - done, kMaxTransfer)), &n, &place) || n == 0)
+        if (!ReadFile(handleOf(fd_), out + done, DWORD(std::min(count - done, kMaxTransfer)), &n, &place) ||
+            n == 0)
             break;
         done += n;
         position_ += n;
@@ -140,7 +141,8 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count)
     while (done < count) {
         OVERLAPPED place = at(position_);
         DWORD n = 0;
-        if (!WriteFile(handleOf(fd_), in + done, DWORD(std::min(count - done, kMaxTransfer)), &n, &place) || n == 0)
+        if (!WriteFile(handleOf(fd_), in + done, DWORD(std::min(count - done, kMaxTransfer)), &n, &place) ||
+            n == 0)
             break;
         done += n;
         position_ += n;

@@ -79,7 +79,8 @@ bool CreateDir(const std::string& path)
 bool ForceDirectories(const std::string& path)
 {
     std::wstring wide = WidePath(path);
-    while (wide.size() > 1 && wide.back() == L'\\') wide.pop_back();
+    while (wide.size() > 1 && wide.back() == L'\\')
+        wide.pop_back();
     if (wide.empty()) return false;
     // The levels start after a drive ("C:\") or a share ("\\server\share\").
     std::size_t first = 1;
@@ -167,16 +168,18 @@ bool MakeExecutable(const std::string& path)
 NewPrivateFile WriteNewPrivateFile(const std::string& path, const std::string& content)
 {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1, &descriptor,
-                                                              nullptr))
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
         return NewPrivateFile::NotCreated;
     SECURITY_ATTRIBUTES security{sizeof security, descriptor, FALSE};
     const std::wstring wide = WidePath(path);
-    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(wide.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     LocalFree(descriptor);
     if (file == INVALID_HANDLE_VALUE) return NewPrivateFile::NotCreated;
     DWORD n = 0;
-    const bool written = WriteFile(file, content.data(), DWORD(content.size()), &n, nullptr) && n == content.size();
+    const bool written =
+        WriteFile(file, content.data(), DWORD(content.size()), &n, nullptr) && n == content.size();
     const bool closed = CloseHandle(file) != 0;
     if (written && closed) return NewPrivateFile::Written;
     DeleteFileW(wide.c_str());

@@ -33,8 +33,8 @@ unsigned WinExec(const std::string& commandLine, unsigned showMode)
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = WORD(showMode);
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE,
-                        CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &started))
+    if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP,
+                        nullptr, nullptr, &startup, &started))
         return kFileNotFound;
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);

@@ -5,7 +5,6 @@
 
 #include <ws2tcpip.h>
 
-
 namespace sock {
 namespace {
 
@@ -85,7 +84,8 @@ int pollNow(std::vector<PollItem>& items)
         if (FD_ISSET(s, &readable)) item.ready |= kReadable;
         if (FD_ISSET(s, &writable)) item.ready |= kWritable;
         if (FD_ISSET(s, &failed)) item.ready |= kError | (item.wanted & kWritable);
-        if ((item.wanted & kPeerClosed) && (item.ready & kReadable) && peerClosed(s)) item.ready |= kPeerClosed;
+        if ((item.wanted & kPeerClosed) && (item.ready & kReadable) && peerClosed(s))
+            item.ready |= kPeerClosed;
         if (item.ready) ++count;
     }
     return count;
@@ -171,7 +171,8 @@ long Send(Handle socket, const char* data, std::size_t length)
 
 long Receive(Handle socket, char* data, std::size_t length, bool peek)
 {
-    const int n = recv(native(socket), data, int(length > 0x7FFFFFFF ? 0x7FFFFFFF : length), peek ? MSG_PEEK : 0);
+    const int n =
+        recv(native(socket), data, int(length > 0x7FFFFFFF ? 0x7FFFFFFF : length), peek ? MSG_PEEK : 0);
     if (n == SOCKET_ERROR) return fail(), -1;
     return n;
 }

@@ -45,10 +45,14 @@ TModalResult escapeOf(unsigned buttons)
 UINT messageBoxIcon(TMsgDlgType type)
 {
     switch (type) {
-    case TMsgDlgType::mtWarning: return MB_ICONWARNING;
-    case TMsgDlgType::mtError: return MB_ICONERROR;
-    case TMsgDlgType::mtInformation: return MB_ICONINFORMATION;
-    case TMsgDlgType::mtConfirmation: return MB_ICONQUESTION;
+    case TMsgDlgType::mtWarning:
+        return MB_ICONWARNING;
+    case TMsgDlgType::mtError:
+        return MB_ICONERROR;
+    case TMsgDlgType::mtInformation:
+        return MB_ICONINFORMATION;
+    case TMsgDlgType::mtConfirmation:
+        return MB_ICONQUESTION;
     }
     return 0;
 }
@@ -56,10 +60,14 @@ UINT messageBoxIcon(TMsgDlgType type)
 PCWSTR taskDialogIcon(TMsgDlgType type)
 {
     switch (type) {
-    case TMsgDlgType::mtWarning: return TD_WARNING_ICON;
-    case TMsgDlgType::mtError: return TD_ERROR_ICON;
-    case TMsgDlgType::mtInformation: return TD_INFORMATION_ICON;
-    case TMsgDlgType::mtConfirmation: return TD_INFORMATION_ICON;
+    case TMsgDlgType::mtWarning:
+        return TD_WARNING_ICON;
+    case TMsgDlgType::mtError:
+        return TD_ERROR_ICON;
+    case TMsgDlgType::mtInformation:
+        return TD_INFORMATION_ICON;
+    case TMsgDlgType::mtConfirmation:
+        return TD_INFORMATION_ICON;
     }
     return nullptr;
 }
@@ -117,7 +125,8 @@ public:
         words(DWORD(style | DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU));
         words(DWORD(0));
         data_.push_back(items);
-        for (const short v : {short(0), short(0), width, height}) data_.push_back(WORD(v));
+        for (const short v : {short(0), short(0), width, height})
+            data_.push_back(WORD(v));
         data_.push_back(0); // no menu
         data_.push_back(0); // the standard dialog class
         data_.push_back(0); // title set later
@@ -125,12 +134,14 @@ public:
         text(L"MS Shell Dlg");
     }
 
-    void item(DWORD style, short x, short y, short width, short height, WORD id, WORD classAtom, const wchar_t* title)
+    void item(DWORD style, short x, short y, short width, short height, WORD id, WORD classAtom,
+              const wchar_t* title)
     {
         if (data_.size() % 2) data_.push_back(0);
         words(DWORD(style | WS_CHILD | WS_VISIBLE));
         words(DWORD(0));
-        for (const short v : {x, y, width, height}) data_.push_back(WORD(v));
+        for (const short v : {x, y, width, height})
+            data_.push_back(WORD(v));
         data_.push_back(id);
         data_.push_back(0xFFFF);
         data_.push_back(classAtom);
@@ -148,7 +159,8 @@ private:
     }
     void text(const wchar_t* s)
     {
-        for (; *s; ++s) data_.push_back(WORD(*s));
+        for (; *s; ++s)
+            data_.push_back(WORD(*s));
         data_.push_back(0);
     }
 
@@ -202,8 +214,8 @@ bool ShowInputBox(void* window, const std::string& caption, const std::string& p
     t.item(BS_DEFPUSHBUTTON | WS_TABSTOP, 47, 40, 50, 14, IDOK, kButtonClass, L"OK");
     t.item(BS_PUSHBUTTON | WS_TABSTOP, 101, 40, 50, 14, IDCANCEL, kButtonClass, L"Cancelar");
     InputBox box{Win1252ToWide(caption), Win1252ToWide(prompt), Win1252ToWide(value)};
-    const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.get(), static_cast<HWND>(window),
-                                                   inputBoxProc, LPARAM(&box));
+    const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.get(),
+                                                   static_cast<HWND>(window), inputBoxProc, LPARAM(&box));
     if (answer != IDOK) return false;
     value = WideToWin1252(box.value);
     return true;

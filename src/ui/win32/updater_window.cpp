@@ -186,8 +186,8 @@ void* CreateUpdaterWindow(const std::string& caption, const std::string& title, 
     const int x = work.left + (work.right - work.left - width) / 2;
     const int y = work.top + (work.bottom - work.top - height) / 2;
 
-    const HWND window = CreateWindowExW(0, kClassName, Win1252ToWide(caption).c_str(), style, x, y, width, height, nullptr,
-                                        nullptr, GetModuleHandleW(nullptr), state.get());
+    const HWND window = CreateWindowExW(0, kClassName, Win1252ToWide(caption).c_str(), style, x, y, width,
+                                        height, nullptr, nullptr, GetModuleHandleW(nullptr), state.get());
     if (window) state.release(); // the window owns it from now on
     return window;
 }

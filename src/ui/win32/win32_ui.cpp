@@ -58,7 +58,8 @@ Win32Ui::Win32Ui()
 Win32Ui::~Win32Ui()
 {
     if (window_) DestroyWindow(hwnd(window_));
-    for (const auto& [id, onTimer] : timers_) KillTimer(hwnd(timerWindow_), UINT_PTR(id));
+    for (const auto& [id, onTimer] : timers_)
+        KillTimer(hwnd(timerWindow_), UINT_PTR(id));
     DestroyWindow(hwnd(timerWindow_));
 }
 
@@ -102,7 +103,8 @@ TModalResult Win32Ui::messageDlg(const std::string& text, TMsgDlgType type, unsi
     return ShowMessageBox(window_, text, type, buttons);
 }
 
-bool Win32Ui::inputQuery(const std::string& caption, const std::string& prompt, std::string& value, bool masked)
+bool Win32Ui::inputQuery(const std::string& caption, const std::string& prompt, std::string& value,
+                         bool masked)
 {
     return ShowInputBox(window_, caption, prompt, value, masked);
 }

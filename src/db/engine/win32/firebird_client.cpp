@@ -23,8 +23,7 @@ const SharedLibrary& client()
 constexpr const char* kMissingClient =
     "The Firebird client library (fbclient.dll or gds32.dll) could not be loaded";
 
-template <typename F>
-F* entry(const char* name)
+template <typename F> F* entry(const char* name)
 {
     return reinterpret_cast<F*>(client().symbol(name));
 }
@@ -40,15 +39,13 @@ ISC_STATUS missing(ISC_STATUS* status)
     return status[1];
 }
 
-template <typename F, typename... A>
-ISC_STATUS forward(F* real, ISC_STATUS* status, A... args)
+template <typename F, typename... A> ISC_STATUS forward(F* real, ISC_STATUS* status, A... args)
 {
     if (!real) return missing(status);
     return real(status, args...);
 }
 
-template <typename F, typename... A>
-void forwardVoid(F* real, A... args)
+template <typename F, typename... A> void forwardVoid(F* real, A... args)
 {
     if (real) real(args...);
 }
@@ -127,7 +124,8 @@ ISC_STATUS ISC_EXPORT isc_rollback_transaction(ISC_STATUS* status, isc_tr_handle
     return forward(real, status, tr);
 }
 
-ISC_STATUS ISC_EXPORT isc_dsql_allocate_statement(ISC_STATUS* status, isc_db_handle* db, isc_stmt_handle* stmt)
+ISC_STATUS ISC_EXPORT isc_dsql_allocate_statement(ISC_STATUS* status, isc_db_handle* db,
+                                                  isc_stmt_handle* stmt)
 {
     static const auto real = entry<decltype(isc_dsql_allocate_statement)>("isc_dsql_allocate_statement");
     return forward(real, status, db, stmt);
@@ -148,8 +146,8 @@ ISC_STATUS ISC_EXPORT isc_dsql_describe(ISC_STATUS* status, isc_stmt_handle* stm
     return forward(real, status, stmt, version, sqlda);
 }
 
-ISC_STATUS ISC_EXPORT isc_dsql_describe_bind(ISC_STATUS* status, isc_stmt_handle* stmt, unsigned short version,
-                                             XSQLDA* sqlda)
+ISC_STATUS ISC_EXPORT isc_dsql_describe_bind(ISC_STATUS* status, isc_stmt_handle* stmt,
+                                             unsigned short version, XSQLDA* sqlda)
 {
     static const auto real = entry<decltype(isc_dsql_describe_bind)>("isc_dsql_describe_bind");
     return forward(real, status, stmt, version, sqlda);
@@ -177,7 +175,8 @@ ISC_STATUS ISC_EXPORT isc_dsql_fetch(ISC_STATUS* status, isc_stmt_handle* stmt, 
     return forward(real, status, stmt, version, sqlda);
 }
 
-ISC_STATUS ISC_EXPORT isc_dsql_free_statement(ISC_STATUS* status, isc_stmt_handle* stmt, unsigned short option)
+ISC_STATUS ISC_EXPORT isc_dsql_free_statement(ISC_STATUS* status, isc_stmt_handle* stmt,
+                                              unsigned short option)
 {
     static const auto real = entry<decltype(isc_dsql_free_statement)>("isc_dsql_free_statement");
     return forward(real, status, stmt, option);
@@ -198,7 +197,8 @@ ISC_STATUS ISC_EXPORT isc_create_blob(ISC_STATUS* status, isc_db_handle* db, isc
 }
 
 ISC_STATUS ISC_EXPORT isc_open_blob2(ISC_STATUS* status, isc_db_handle* db, isc_tr_handle* tr,
-                                     isc_blob_handle* blob, ISC_QUAD* id, ISC_USHORT bpbLength, const ISC_UCHAR* bpb)
+                                     isc_blob_handle* blob, ISC_QUAD* id, ISC_USHORT bpbLength,
+                                     const ISC_UCHAR* bpb)
 {
     static const auto real = entry<decltype(isc_open_blob2)>("isc_open_blob2");
     return forward(real, status, db, tr, blob, id, bpbLength, bpb);
