@@ -4,20 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
 
 #include "platform/files.h"
 
 namespace {
-
-std::string uniqueName(const std::string& folder)
-{
-    static std::mt19937_64 random{std::random_device{}()};
-    char name[32];
-    std::snprintf(name, sizeof name, ".atv-%012llx.tmp", (unsigned long long)(random() & 0xFFFFFFFFFFFFull));
-    return folder + name;
-}
 
 // A file without a name gets one through its /proc entry (the documented
 // way, needing no privilege), so it is made only where that entry exists.
@@ -42,7 +32,7 @@ TTempFile::TTempFile(const std::string& target, bool replacing) : target_(target
         if (stream_) return;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path_ = uniqueName(folder);
+        path_ = TempFileName(folder);
         stream_ = TFileStream::CreateNew(path_);
         if (stream_ || errno != EEXIST) break;
     }
@@ -79,7 +69,7 @@ bool TTempFile::giveName()
 {
     const std::string from = procPath(stream_->Handle());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string path = uniqueName(ExtractFilePath(target_));
+        const std::string path = TempFileName(ExtractFilePath(target_));
         if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, NativePath(path).c_str(), AT_SYMLINK_FOLLOW) == 0) {
             path_ = path;
             return true;

@@ -9,6 +9,10 @@
 
 #include "platform/file_stream.h"
 
+// A hidden name for a temporary file in folder (which ends in a separator
+// or is empty), unlikely to be taken.
+std::string TempFileName(const std::string& folder);
+
 class TTempFile {
 public:
     // Creates the file in target's folder. When no file is to be replaced

@@ -17,6 +17,7 @@
 #include "host_command.h"
 #include "run_program.h"
 #include "scratch_dir.h"
+#include "zip_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -24,12 +25,6 @@ namespace {
 
 const std::string kUser = "etlsvkvj3";
 const std::string kPassword = "e2e-Pw-71";
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 int countOf(const std::string& text, const std::string& what)
 {
@@ -82,7 +77,7 @@ protected:
         for (int i = 0; i < 100 && !fs::exists(shop + "/Vestra.started"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return readFile(shop + "/Vestra.started");
+        return ReadFile(shop + "/Vestra.started");
     }
 
     double count(const std::string& table)
@@ -107,7 +102,7 @@ TEST_F(WindowsUpdateRun, FullRunOnTheEmbeddedDatabase)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Problemas"), std::string::npos) << run.output;
     EXPECT_EQ(started().rfind("Vestra 2.7 (demo) started", 0), 0u);
-    EXPECT_NE(readFile(shop + "/Vestra.bkp").find("echo old"), std::string::npos);
+    EXPECT_NE(ReadFile(shop + "/Vestra.bkp").find("echo old"), std::string::npos);
     // (VESTRA.EXE is Vestra.exe's own name on Windows.)
     for (const char* gone : {"Vestra.zip", "TabelasVestra.zip", "MunicipiosIBGE.zip", "Vestra.db"})
         EXPECT_FALSE(fs::exists(shop + "/" + gone)) << gone;

@@ -100,14 +100,6 @@ std::unique_ptr<TFileStream> TFileStream::CreateUnnamed(const std::string& /*fol
     return nullptr;
 }
 
-std::unique_ptr<TFileStream> TFileStream::adopt(int fd)
-{
-    if (fd < 0) return nullptr;
-    std::unique_ptr<TFileStream> stream(new TFileStream());
-    stream->fd_ = fd;
-    return stream;
-}
-
 TFileStream::~TFileStream()
 {
     if (fd_ >= 0) _close(fd_);
@@ -129,11 +121,6 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count)
     return done;
 }
 
-void TFileStream::ReadBuffer(void* buffer, std::size_t count)
-{
-    if (Read(buffer, count) != count) throw EReadError("Stream read error");
-}
-
 std::size_t TFileStream::Write(const void* buffer, std::size_t count)
 {
     const auto* in = static_cast<const char*>(buffer);
@@ -148,17 +135,6 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count)
         position_ += n;
     }
     return done;
-}
-
-void TFileStream::WriteBuffer(const void* buffer, std::size_t count)
-{
-    if (Write(buffer, count) != count) throw EWriteError("Stream write error");
-}
-
-std::int64_t TFileStream::Seek(std::int64_t position)
-{
-    position_ = position < 0 ? 0 : position;
-    return position_;
 }
 
 std::int64_t TFileStream::Size() const

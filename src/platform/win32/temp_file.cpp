@@ -3,31 +3,17 @@
 #include "platform/temp_file.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
 
 #include "platform/files.h"
 #include "platform/win32/wide_text.h"
 
 // Windows files always have a name: the new data goes to a hidden-named
 // file beside the target, which then replaces the target in one move.
-namespace {
-
-std::string uniqueName(const std::string& folder)
-{
-    static std::mt19937_64 random{std::random_device{}()};
-    char name[32];
-    std::snprintf(name, sizeof name, ".atv-%012llx.tmp", (unsigned long long)(random() & 0xFFFFFFFFFFFFull));
-    return folder + name;
-}
-
-} // namespace
-
 TTempFile::TTempFile(const std::string& target, bool /*replacing*/) : target_(target)
 {
     const std::string folder = ExtractFilePath(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path_ = uniqueName(folder);
+        path_ = TempFileName(folder);
         stream_ = TFileStream::CreateNew(path_);
         if (stream_ || errno != EEXIST) break;
     }
