@@ -31,12 +31,7 @@ TTempFile::TTempFile(const std::string& target, bool replacing) : target_(target
         stream_ = TFileStream::CreateUnnamed(folder.empty() ? "." : folder);
         if (stream_) return;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path_ = TempFileName(folder);
-        stream_ = TFileStream::CreateNew(path_);
-        if (stream_ || errno != EEXIST) break;
-    }
-    if (!stream_) path_.clear();
+    stream_ = CreateTempFile(folder, path_);
 }
 
 TTempFile::~TTempFile()

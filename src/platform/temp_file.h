@@ -12,6 +12,9 @@
 // A hidden name for a temporary file in folder (which ends in a separator
 // or is empty), unlikely to be taken.
 std::string TempFileName(const std::string& folder);
+// A new file of such a name, open for reading and writing, and its name in
+// path; null (and path empty) when the folder allows none.
+std::unique_ptr<TFileStream> CreateTempFile(const std::string& folder, std::string& path);
 
 class TTempFile {
 public:

@@ -2,8 +2,6 @@
 
 #include "platform/temp_file.h"
 
-#include <cerrno>
-
 #include "platform/files.h"
 #include "platform/win32/wide_text.h"
 
@@ -12,12 +10,7 @@
 TTempFile::TTempFile(const std::string& target, bool /*replacing*/) : target_(target)
 {
     const std::string folder = ExtractFilePath(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path_ = TempFileName(folder);
-        stream_ = TFileStream::CreateNew(path_);
-        if (stream_ || errno != EEXIST) break;
-    }
-    if (!stream_) path_.clear();
+    stream_ = CreateTempFile(folder, path_);
 }
 
 TTempFile::~TTempFile()
