@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "db/engine/database.h"
@@ -103,9 +104,14 @@ TEST_F(WindowsUpdateRun, FullRunOnTheEmbeddedDatabase)
     EXPECT_EQ(run.output.find("Problemas"), std::string::npos) << run.output;
     EXPECT_EQ(started().rfind("Vestra 2.7 (demo) started", 0), 0u);
     EXPECT_NE(ReadFile(shop + "/Vestra.bkp").find("echo old"), std::string::npos);
-    // (VESTRA.EXE is Vestra.exe's own name on Windows.)
     for (const char* gone : {"Vestra.zip", "TabelasVestra.zip", "MunicipiosIBGE.zip", "Vestra.db"})
         EXPECT_FALSE(fs::exists(shop + "/" + gone)) << gone;
+    // The program delivered as VESTRA.EXE takes the configured name's letter case.
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(shop))
+        names.insert(entry.path().filename().string());
+    EXPECT_TRUE(names.count("Vestra.exe"));
+    EXPECT_FALSE(names.count("VESTRA.EXE"));
     EXPECT_EQ(count("MunicipiosIBGE"), 42);
     EXPECT_GT(count("Transparencia"), 0);
     EXPECT_GT(count("CodigosSefaz"), 0);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/temp_file.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32/wide_text.h"
 
@@ -66,9 +67,21 @@ bool DeleteFile(const std::string& path)
     return false;
 }
 
+// A new name that differs in letter case only names the same file, which the
+// move would take for an existing target on some file systems: such a
+// rename goes through a temporary name.
 bool RenameFile(const std::string& oldName, const std::string& newName)
 {
-    return MoveFileExW(WidePath(oldName).c_str(), WidePath(newName).c_str(), 0) != 0;
+    const std::wstring from = WidePath(oldName);
+    const std::wstring to = WidePath(newName);
+    const bool caseOnly = from != to && CompareStringOrdinal(from.c_str(), int(from.size()), to.c_str(),
+                                                             int(to.size()), TRUE) == CSTR_EQUAL;
+    if (!caseOnly) return MoveFileExW(from.c_str(), to.c_str(), 0) != 0;
+    const std::wstring between = WidePath(TempFileName(ExtractFilePath(newName)));
+    if (!MoveFileExW(from.c_str(), between.c_str(), 0)) return false;
+    if (MoveFileExW(between.c_str(), to.c_str(), 0)) return true;
+    MoveFileExW(between.c_str(), from.c_str(), 0);
+    return false;
 }
 
 bool CreateDir(const std::string& path)
