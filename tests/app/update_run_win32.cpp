@@ -56,7 +56,7 @@ protected:
         fs::copy(FromHostPath(packages), server, fs::copy_options::recursive);
         fs::copy_file(std::string(ATV_BINARY_DIR) + "/src/app/AtualizarVersao.exe",
                       shop + "/AtualizarVersao.exe");
-        std::ofstream(shop + "/Vestra.exe")
+        std::ofstream(shop + "/Vestra.exe", std::ios::binary)
             << "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho old >> Vestra.started\n";
         host("chmod +x '" + shop + "/Vestra.exe'");
     }

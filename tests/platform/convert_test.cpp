@@ -29,15 +29,19 @@ TEST(StrToInt, AnythingElseIsAConversionErrorNamingTheText)
 TEST(CodePages, Win1252RoundTripsThroughUtf8)
 {
     std::string all;
-    for (int c = 1; c < 256; ++c) all += char(c);
+    for (int c = 1; c < 256; ++c)
+        all += char(c);
     EXPECT_EQ(Utf8ToWin1252(Win1252ToUtf8(all)), all);
-    EXPECT_EQ(Win1252ToUtf8("Sa\xED" "da \x80"), "Sa\xC3\xAD" "da \xE2\x82\xAC");
+    EXPECT_EQ(Win1252ToUtf8("Sa\xED"
+                            "da \x80"),
+              "Sa\xC3\xAD"
+              "da \xE2\x82\xAC");
 }
 
 TEST(CodePages, LettersOutside1252AndBrokenUtf8BecomeQuestionMarks)
 {
-    EXPECT_EQ(Utf8ToWin1252("\xE4\xB8\xAD"), "?");   // a CJK letter
-    EXPECT_EQ(Utf8ToWin1252("a\xC3"), "a?");          // cut sequence
+    EXPECT_EQ(Utf8ToWin1252("\xE4\xB8\xAD"), "?"); // a CJK letter
+    EXPECT_EQ(Utf8ToWin1252("a\xC3"), "a?");       // cut sequence
 }
 
 TEST(CodePages, Oem850NamesBecomeAnsi)
@@ -45,5 +49,5 @@ TEST(CodePages, Oem850NamesBecomeAnsi)
     // "Ação.txt" and "ÇÃO" written in code page 850.
     EXPECT_EQ(Oem850ToWin1252("A\x87\xC6o.txt"), "A\xE7\xE3o.txt");
     EXPECT_EQ(Oem850ToWin1252("\x80\xC7O"), "\xC7\xC3O");
-    EXPECT_EQ(Oem850ToWin1252("\xB0"), "?");  // a shade block has no ANSI letter
+    EXPECT_EQ(Oem850ToWin1252("\xB0"), "?"); // a shade block has no ANSI letter
 }

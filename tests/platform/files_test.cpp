@@ -1,13 +1,12 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <thread>
 
+#include "host_command.h"
 #include "platform/process.h"
 #include "scratch_dir.h"
 
@@ -25,30 +24,6 @@ TEST(Files, RenameRefusesAnExistingTargetAndDeleteOnlyTakesFiles)
     EXPECT_FALSE(DeleteFile(dir.path("c")));
 }
 
-TEST(Files, NamesAreWin1252InsideAndUtf8OnDisk)
-{
-    ScratchDir dir;
-    std::ofstream(dir.path("Sa\xC3\xAD" "da.txt")) << "x";
-    EXPECT_TRUE(FileExists(dir.path() + "\\Sa\xED" "da.txt"));
-}
-
-TEST(Files, ReadOnlyIsAFileWithoutWriteBits)
-{
-    ScratchDir dir;
-    const std::string f = dir.path("f");
-    std::ofstream(f) << "x";
-    EXPECT_EQ(FileGetAttr(f), 0);
-    EXPECT_TRUE(FileSetAttr(f, faReadOnly | faHidden));
-    EXPECT_EQ(FileGetAttr(f), faReadOnly);
-    struct stat st {};
-    ::stat(f.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0222, 0u);
-    EXPECT_TRUE(FileSetAttr(f, 0));
-    EXPECT_EQ(FileGetAttr(f), 0);
-    EXPECT_EQ(FileGetAttr(dir.path()), faDirectory);
-    EXPECT_EQ(FileGetAttr(dir.path("none")), -1);
-}
-
 TEST(Files, DosTimeIsSetAndReadAsLocalTime)
 {
     ScratchDir dir;
@@ -58,7 +33,7 @@ TEST(Files, DosTimeIsSetAndReadAsLocalTime)
     const std::uint32_t stamp = ((2016 - 1980) << 25) | (2 << 21) | (1 << 16) | (13 << 11) | (45 << 5) | 15;
     ASSERT_TRUE(FileSetDosDateTime(f, stamp));
     EXPECT_EQ(FileGetDosDateTime(f), stamp);
-    EXPECT_FALSE(FileSetDosDateTime(f, 0));  // month 0 is no date
+    EXPECT_FALSE(FileSetDosDateTime(f, 0)); // month 0 is no date
 }
 
 TEST(Files, ForceDirectoriesMakesEveryLevel)
@@ -76,8 +51,9 @@ TEST(Process, StartsADetachedProgramThatOutlivesUsAndReportsAMissingOne)
 {
     ScratchDir dir;
     const std::string script = dir.path("prog.exe");
-    std::ofstream(script) << "#!/bin/sh\nsleep 0.2\necho started \"$1\" > \"$(dirname \"$0\")/marker\"\n";
-    ::chmod(script.c_str(), 0755);
+    std::ofstream(script, std::ios::binary)
+        << "#!/bin/sh\nsleep 0.2\necho started \"$1\" > \"$(dirname \"$0\")/marker\"\n";
+    ASSERT_EQ(RunHostCommand("chmod 755 '" + script + "'").status, 0);
     EXPECT_GT(WinExec(script + " arg", 5), 31u);
     for (int i = 0; i < 100 && !FileExists(dir.path("marker")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -42,9 +42,14 @@ TEST_F(ProfileTest, BlanksAndOnePairOfQuotesAreDropped)
         const char* line;
         const char* value;
     } cases[] = {
-        {"K =  a b  ", "a b"},        {"K=\"quoted\"", "quoted"},   {"K='single'", "single"},
-        {"K=\"\"x\"\"", "\"x\""},     {"K=\"unbalanced'", "\"unbalanced'"}, {"K=", ""},
-        {"K=\" padded \"", " padded "}, {"K=a=b", "a=b"},
+        {"K =  a b  ", "a b"},
+        {"K=\"quoted\"", "quoted"},
+        {"K='single'", "single"},
+        {"K=\"\"x\"\"", "\"x\""},
+        {"K=\"unbalanced'", "\"unbalanced'"},
+        {"K=", ""},
+        {"K=\" padded \"", " padded "},
+        {"K=a=b", "a=b"},
     };
     for (const auto& c : cases) {
         write(std::string("[S]\r\n") + c.line + "\r\n");
@@ -60,8 +65,8 @@ TEST_F(ProfileTest, ValuesAreCutAt2047Characters)
 
 TEST_F(ProfileTest, AccentedValuesComeBackAsTheyAreStored)
 {
-    write("[BDados]\nSenhaBD=N\xE3o\n");  // Windows-1252 "Não"
+    write("[BDados]\nSenhaBD=N\xE3o\n"); // Windows-1252 "Não"
     EXPECT_EQ(read("BDados", "SenhaBD"), "N\xE3o");
 }
 
-}  // namespace
+} // namespace

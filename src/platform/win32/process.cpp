@@ -27,7 +27,11 @@ unsigned WinExec(const std::string& commandLine, unsigned showMode)
     const DWORD n = GetFullPathNameW(application.c_str(), DWORD(full.size()), full.data(), nullptr);
     if (n > 0 && n < full.size()) application = full.substr(0, n);
 
-    std::wstring line = Win1252ToWide(commandLine);
+    // The program's own argument is the path it was found at; the rest of
+    // the words follow unchanged.
+    std::string rest;
+    std::getline(words, rest, '\0');
+    std::wstring line = L"\"" + application + L"\"" + Win1252ToWide(rest);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
