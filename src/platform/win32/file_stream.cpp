@@ -1,4 +1,4 @@
-#include "platform/win32/win32_api.h"
+#include <windows.h>
 
 #include "platform/file_stream.h"
 

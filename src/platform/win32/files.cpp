@@ -1,4 +1,5 @@
-#include "platform/win32/win32_api.h"
+#include <windows.h>
+#undef DeleteFile // ours, declared in files.h
 
 #include <sddl.h>
 

@@ -1,7 +1,8 @@
 // socket.h first: Winsock defines its error codes as macros of the same names.
 #include "platform/socket.h"
 
-#include "platform/win32/win32_api.h"
+#include <windows.h>
+#include <winsock2.h>
 
 #include <ws2tcpip.h>
 
