@@ -1,12 +1,11 @@
 #include "ui/console/console_ui.h"
 
-#include <termios.h>
-#include <unistd.h>
-
+#include <optional>
 #include <thread>
 
 #include "platform/codepage.h"
 #include "platform/secrets.h"
+#include "ui/console/terminal.h"
 
 namespace {
 
@@ -50,7 +49,8 @@ char lower(char c)
 }  // namespace
 
 ConsoleUi::ConsoleUi(std::FILE* out, std::FILE* in)
-    : out_(out), in_(in), outIsTerminal_(::isatty(::fileno(out))), inIsTerminal_(::isatty(::fileno(in)))
+    // The console is made ready before its streams are looked at.
+    : out_((UseUtf8Console(), out)), in_(in), outIsTerminal_(IsTerminal(out)), inIsTerminal_(IsTerminal(in))
 {
     gauge_.OnRepaint = [this] { drawGauge(); };
     if (!Ui::installed()) Ui::install(this);
@@ -119,13 +119,8 @@ void ConsoleUi::print(const std::string& text1252)
 
 bool ConsoleUi::readLine(std::string& line, bool echo)
 {
-    termios saved {};
-    const bool hide = !echo && inIsTerminal_ && ::tcgetattr(::fileno(in_), &saved) == 0;
-    if (hide) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        ::tcsetattr(::fileno(in_), TCSANOW, &quiet);
-    }
+    std::optional<HiddenTyping> hidden;
+    if (!echo) hidden.emplace(in_);
     line.clear();
     bool gotAny = false;
     for (int c; (c = std::fgetc(in_)) != EOF;) {
@@ -133,10 +128,7 @@ bool ConsoleUi::readLine(std::string& line, bool echo)
         if (c == '\n') break;
         if (c != '\r') line += char(c);
     }
-    if (hide) {
-        ::tcsetattr(::fileno(in_), TCSANOW, &saved);
-        std::fputc('\n', out_);
-    }
+    if (hidden && hidden->active()) std::fputc('\n', out_);
     return gotAny;
 }
 
