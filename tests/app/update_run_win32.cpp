@@ -18,6 +18,7 @@
 #include "host_command.h"
 #include "run_program.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 #include "zip_fixture.h"
 
 namespace fs = std::filesystem;

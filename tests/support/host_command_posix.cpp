@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "host_script.h"
-#include "process.h"
+#include "test_process.h"
 
 std::string HostPath(const std::string& path)
 {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "process.h"
+#include "test_process.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
