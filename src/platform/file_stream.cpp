@@ -48,8 +48,7 @@ TFileStream::~TFileStream()
 
 // pread and pwrite may move fewer bytes than asked, or be interrupted: both
 // loop until the whole count is done, the end of the file or an error.
-template <typename Chunk>
-std::size_t TFileStream::Repeat(std::size_t count, Chunk chunk)
+template <typename Chunk> std::size_t TFileStream::Repeat(std::size_t count, Chunk chunk)
 {
     std::size_t done = 0;
     while (done < count) {

@@ -26,4 +26,3 @@ bool AppendFileText(const std::string& path, const std::string& text)
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && written;
 }
-

@@ -146,7 +146,7 @@ TEST_F(WindowsUpdateRun, MissingProgramPackageRestoresTheBackup)
     host("cd '" + shop + "' && unzip -q -o '" + server + "/Web/Download/TabelasVestra.zip'");
 
     const ProgramRun run = update();
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, 3) << run.output; // the program started, but packages failed
     EXPECT_NE(run.output.find("Problemas ao descarregar arquivo \"Vestra.zip\""), std::string::npos)
         << run.output;
     EXPECT_EQ(countOf(run.output, "Problemas ao descarregar arquivo"), 6) << run.output;

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "console_capture.h"
+#include "hostile_scripts.h"
 #include "net/ftp_client.h"
 #include "platform/files.h"
 #include "platform/secrets.h"
-#include "hostile_scripts.h"
 #include "scratch_dir.h"
 #include "scripted_peer.h"
 

@@ -31,4 +31,3 @@ inline void cutTheTransferShort(ScriptedPeer::Session& s)
     data.send(std::string(300, 'x'));
     data.close();
 }
-

@@ -92,7 +92,9 @@ TEST(TempFile, StaleTemporaryFilesAreRemovedInEveryFolder)
 {
     ScratchDir dir;
     ASSERT_TRUE(CreateDir(dir.path("sub")));
-    const std::string stale[] = {dir.path(".atv-0123456789ab.tmp"), dir.path("sub/.atv-abcdef012345.tmp")};
+    // The last as a killed extraction leaves it.
+    const std::string stale[] = {dir.path(".atv-0123456789ab.tmp"), dir.path("sub/.atv-abcdef012345.tmp"),
+                                 TempFileName(dir.path("sub") + "/")};
     const std::string kept[] = {dir.path(".atv-0123456789a.tmp"), dir.path(".atv-0123456789abc.tmp"),
                                 dir.path(".atv-0123456789xy.tmp"), dir.path("atv-0123456789ab.tmp"),
                                 dir.path(".atv-0123456789ab.tmp.zip")};
@@ -100,10 +102,7 @@ TEST(TempFile, StaleTemporaryFilesAreRemovedInEveryFolder)
         WriteFile(f, "x");
     for (const auto& f : kept)
         WriteFile(f, "x");
-    {
-        TTempFile interrupted(dir.path("sub/target"), true); // named as a killed extraction leaves it
-        EXPECT_EQ(RemoveStaleTempFiles(dir.path()), 3);
-    }
+    EXPECT_EQ(RemoveStaleTempFiles(dir.path()), 3);
     for (const auto& f : stale)
         EXPECT_FALSE(FileExists(f)) << f;
     for (const auto& f : kept)

@@ -33,7 +33,8 @@ HostCommandResult RunHostCommand(const std::string& command,
                                  std::chrono::milliseconds limit)
 {
     const ProcessResult run = RunProcess(
-        {.args = {"/bin/bash", "-c", withEnvironment(command, environment)}, .capture = Capture::Output}, limit);
+        {.args = {"/bin/bash", "-c", withEnvironment(command, environment)}, .capture = Capture::Output},
+        limit);
     if (run.timedOut) throw std::runtime_error("RunHostCommand: still running at the time limit: " + command);
     return {.status = run.status, .output = run.output};
 }

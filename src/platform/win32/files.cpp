@@ -31,6 +31,13 @@ constexpr DWORD kSettableAttributes = faReadOnly | faHidden | faSysFile | faArch
 
 constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000LL; // 100 ns since 1601
 
+// Two names of one file that differ in letter case only.
+bool caseOnly(const std::wstring& from, const std::wstring& to)
+{
+    return from != to && CompareStringOrdinal(from.c_str(), int(from.size()), to.c_str(), int(to.size()),
+                                              TRUE) == CSTR_EQUAL;
+}
+
 } // namespace
 
 // The "ANSI" form of the path, which on the workstations the program is
@@ -76,9 +83,7 @@ bool RenameFile(const std::string& oldName, const std::string& newName)
 {
     const std::wstring from = WidePath(oldName);
     const std::wstring to = WidePath(newName);
-    const bool caseOnly = from != to && CompareStringOrdinal(from.c_str(), int(from.size()), to.c_str(),
-                                                             int(to.size()), TRUE) == CSTR_EQUAL;
-    if (!caseOnly) return MoveFileExW(from.c_str(), to.c_str(), 0) != 0;
+    if (!caseOnly(from, to)) return MoveFileExW(from.c_str(), to.c_str(), 0) != 0;
     const std::wstring between = WidePath(TempFileName(ExtractFilePath(newName)));
     if (!MoveFileExW(from.c_str(), between.c_str(), 0)) return false;
     if (MoveFileExW(between.c_str(), to.c_str(), 0)) return true;
@@ -86,8 +91,10 @@ bool RenameFile(const std::string& oldName, const std::string& newName)
     return false;
 }
 
+// A file replacing itself under another letter case is a rename.
 bool ReplaceFile(const std::string& oldName, const std::string& newName)
 {
+    if (caseOnly(WidePath(oldName), WidePath(newName))) return RenameFile(oldName, newName);
     return MoveFileExW(WidePath(oldName).c_str(), WidePath(newName).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }

@@ -33,10 +33,14 @@ constexpr ButtonAnswer kButtons[] = {
 const char* typeCaption(TMsgDlgType type)
 {
     switch (type) {
-    case TMsgDlgType::mtWarning: return "Warning";
-    case TMsgDlgType::mtError: return "Error";
-    case TMsgDlgType::mtInformation: return "Information";
-    case TMsgDlgType::mtConfirmation: return "Confirm";
+    case TMsgDlgType::mtWarning:
+        return "Warning";
+    case TMsgDlgType::mtError:
+        return "Error";
+    case TMsgDlgType::mtInformation:
+        return "Information";
+    case TMsgDlgType::mtConfirmation:
+        return "Confirm";
     }
     return "";
 }
@@ -46,7 +50,7 @@ char lower(char c)
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-}  // namespace
+} // namespace
 
 ConsoleUi::ConsoleUi(std::FILE* out, std::FILE* in)
     // The console is made ready before its streams are looked at.
@@ -200,7 +204,7 @@ bool ConsoleUi::fireDueTimers()
             continue;
         }
         it->second.due = now + it->second.interval;
-        const auto onTimer = it->second.onTimer;  // the handler may kill its own timer
+        const auto onTimer = it->second.onTimer; // the handler may kill its own timer
         onTimer();
         fired = true;
         it = timers_.upper_bound(id);
@@ -232,7 +236,8 @@ int ConsoleUi::run()
             break;
         }
         auto next = Clock::time_point::max();
-        for (const auto& [id, t] : timers_) next = std::min(next, t.due);
+        for (const auto& [id, t] : timers_)
+            next = std::min(next, t.due);
         std::this_thread::sleep_until(next);
         fireDueTimers();
     }

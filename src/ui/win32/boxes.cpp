@@ -217,7 +217,8 @@ bool ShowInputBox(void* window, const std::string& caption, const std::string& p
            kEditClass, L"");
     t.item(BS_DEFPUSHBUTTON | WS_TABSTOP, 47, 40, 50, 14, IDOK, kButtonClass, L"OK");
     t.item(BS_PUSHBUTTON | WS_TABSTOP, 101, 40, 50, 14, IDCANCEL, kButtonClass, L"Cancelar");
-    InputBox box{Win1252ToWide(MaskSecrets(caption)), Win1252ToWide(MaskSecrets(prompt)), Win1252ToWide(value)};
+    InputBox box{Win1252ToWide(MaskSecrets(caption)), Win1252ToWide(MaskSecrets(prompt)),
+                 Win1252ToWide(value)};
     const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.get(),
                                                    static_cast<HWND>(window), inputBoxProc, LPARAM(&box));
     if (answer != IDOK) return false;

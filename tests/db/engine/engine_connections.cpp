@@ -28,8 +28,9 @@ std::string AddTestOdbcSource(const std::string& lines, const std::string& wante
     static int sources = 0;
     // Under Wine the folder is shared and its drivers are already listed.
     if (sources == 0 && !std::filesystem::exists(folder + "/odbcinst.ini"))
-        WriteFile(folder + "/odbcinst.ini", "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
-                                            "[FreeTDS]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so\n");
+        WriteFile(folder + "/odbcinst.ini",
+                  "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
+                  "[FreeTDS]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so\n");
     // Test programs running side by side under Wine share the file.
     static const std::string program = std::to_string(std::random_device{}() % 1000000);
     ++sources;

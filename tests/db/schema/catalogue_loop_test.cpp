@@ -252,6 +252,7 @@ TEST(CatalogueLoopLocal, NewTableWholeUnlessAnAdditionWouldBeRefused)
     EXPECT_TRUE(console.output().find("Problemas") == std::string::npos) << console.output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CatalogueLoop, ::testing::ValuesIn(TestedEngines({"Standard", "Interbase"})));
+INSTANTIATE_TEST_SUITE_P(Backends, CatalogueLoop,
+                         ::testing::ValuesIn(TestedEngines({"Standard", "Interbase"})));
 
 } // namespace

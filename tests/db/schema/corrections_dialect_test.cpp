@@ -159,7 +159,8 @@ TEST_P(CorrectionsDialect, SqlServerStatementsOnlyForMssqlAndInTheirPlace)
     EXPECT_EQ(sqlServer, 1 + 11 + 1 + 9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, CorrectionsDialect, ::testing::ValuesIn(TestedEngines({"MSSQL", "Standard", "Interbase"})),
+INSTANTIATE_TEST_SUITE_P(Databases, CorrectionsDialect,
+                         ::testing::ValuesIn(TestedEngines({"MSSQL", "Standard", "Interbase"})),
                          [](const auto& info) { return std::string(info.param); });
 
 } // namespace

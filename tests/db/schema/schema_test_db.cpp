@@ -11,8 +11,8 @@
 #include "db/engine/query.h"
 #include "db/engine/table.h"
 #include "db/schema/tipo_banco.h"
-#include "host_command.h"
 #include "firebird_db.h"
+#include "host_command.h"
 #include "paradox_fixture.h"
 
 void WriteCatalogue(const std::string& path, const std::vector<CatalogueRow>& rows)
@@ -62,7 +62,8 @@ void SchemaTestDb::writeOdbcConfiguration()
     static int sources = 0;
     const std::string name = "AtvSchema" + program + "_" + std::to_string(++sources);
     std::ofstream(config + "/odbc.ini", std::ios::app)
-        << "[" << name << "]\nDriver=SQLite3\nDatabase=" << HostPath(scratch_.path("Confeccao.sqlite3")) << "\n";
+        << "[" << name << "]\nDriver=SQLite3\nDatabase=" << HostPath(scratch_.path("Confeccao.sqlite3"))
+        << "\n";
     database_->setAliasName(name, TAliasDriver::Odbc);
 }
 
