@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "test_process.h"
 #include "scratch_dir.h"
 #include "test_files.h"
+#include "test_process.h"
 
 namespace {
 
