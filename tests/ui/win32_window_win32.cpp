@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "host_command.h"
+#include "platform/secrets.h"
 #include "ui/win32/updater_window.h"
 #include "ui/win32/win32_ui.h"
 
@@ -118,13 +119,17 @@ TEST(Win32Window, GaugeDrawsBarAndTextInTheInverseColours)
 
 namespace {
 
+// The texts of the last box answered, its controls' one after another.
+std::wstring g_boxTexts;
+
 // Presses a key in the first box this thread shows, from a timer that runs
-// inside the box's own message loop.
+// inside the box's own message loop; what the box shows is kept first.
 void answerWithKey(Win32Ui& ui, WORD key)
 {
     static int timer = 0;
     static WORD pressed = 0;
     pressed = key;
+    g_boxTexts.clear();
     timer = ui.setTimer(50, [&ui] {
         HWND box = nullptr;
         EnumThreadWindows(
@@ -141,6 +146,16 @@ void answerWithKey(Win32Ui& ui, WORD key)
             LPARAM(&box));
         if (!box) return;
         ui.killTimer(timer);
+        EnumChildWindows(
+            box,
+            [](HWND w, LPARAM) {
+                wchar_t text[512] = {};
+                GetWindowTextW(w, text, 512);
+                g_boxTexts += text;
+                g_boxTexts += L'\n';
+                return TRUE;
+            },
+            0);
         // Straight to the box: without a window manager the X server gives
         // no window the keyboard focus.
         PostMessageW(box, WM_KEYDOWN, pressed, 1);
@@ -167,4 +182,21 @@ TEST(Win32Window, BoxesAnsweredWithAKeyPress)
     answerWithKey(ui, VK_RETURN);
     EXPECT_TRUE(ui.inputQuery("Senha", "Digite a senha", value, true));
     EXPECT_EQ(value, "antes");
+}
+
+// A password a server or a driver echoed never reaches a box: the error box
+// and a plain message show it masked.
+TEST(Win32Window, BoxesMaskTheConfiguredSecrets)
+{
+    Win32Ui& ui = win32Ui();
+    RegisterSecret("S3cret");
+    answerWithKey(ui, VK_ESCAPE);
+    ui.showException("530 Your password S3cret is wrong");
+    EXPECT_NE(g_boxTexts.find(L"530 Your password **** is wrong"), std::wstring::npos);
+    EXPECT_EQ(g_boxTexts.find(L"S3cret"), std::wstring::npos);
+    answerWithKey(ui, VK_RETURN);
+    ui.showMessage("Falha: S3cret");
+    EXPECT_NE(g_boxTexts.find(L"Falha: ****"), std::wstring::npos);
+    EXPECT_EQ(g_boxTexts.find(L"S3cret"), std::wstring::npos);
+    ClearSecrets();
 }
