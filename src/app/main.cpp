@@ -6,7 +6,7 @@
 #include "db/engine/database.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "ui/qt/make_ui.h"
+#include "ui/make_ui.h"
 
 int main(int argc, char** argv)
 {

@@ -178,3 +178,25 @@ std::string CodePageToWin1252(const std::string& text, int codePage)
     const auto* high = oemTable(codePage);
     return high ? oemToWin1252(text, *high) : text;
 }
+
+std::wstring Win1252ToWide(const std::string& text)
+{
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (const char c : text)
+        wide.push_back(wchar_t(Win1252ToUnicode(static_cast<unsigned char>(c))));
+    return wide;
+}
+
+std::string WideToWin1252(const std::wstring& text)
+{
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (const wchar_t c : text) {
+        // A UTF-16 surrogate pair encodes a letter beyond the first plane,
+        // none of which 1252 has: the pair becomes one '?'.
+        if (c >= 0xDC00 && c <= 0xDFFF) continue;
+        narrow.push_back(c >= 0xD800 && c <= 0xDBFF ? '?' : UnicodeToWin1252(char32_t(c)));
+    }
+    return narrow;
+}

@@ -28,3 +28,8 @@ bool IsConvertibleToWin1252(int codePage);
 // A text of one of those code pages in 1252 (letters 1252 lacks become '?');
 // a text of any other code page is returned unchanged, so ask first.
 std::string CodePageToWin1252(const std::string& text, int codePage);
+
+// UTF-16 for the Windows wide-character calls (any wchar_t string on other
+// platforms). Letters that 1252 lacks become '?' on the way back.
+std::wstring Win1252ToWide(const std::string& text);
+std::string WideToWin1252(const std::wstring& text);

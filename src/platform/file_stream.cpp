@@ -41,14 +41,6 @@ std::unique_ptr<TFileStream> TFileStream::CreateUnnamed(const std::string& folde
     return adopt(::open(NativePath(folder).c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666));
 }
 
-std::unique_ptr<TFileStream> TFileStream::adopt(int fd)
-{
-    if (fd < 0) return nullptr;
-    std::unique_ptr<TFileStream> stream(new TFileStream());
-    stream->fd_ = fd;
-    return stream;
-}
-
 TFileStream::~TFileStream()
 {
     if (fd_ >= 0) ::close(fd_);
@@ -56,8 +48,7 @@ TFileStream::~TFileStream()
 
 // pread and pwrite may move fewer bytes than asked, or be interrupted: both
 // loop until the whole count is done, the end of the file or an error.
-template <typename Chunk>
-std::size_t TFileStream::Repeat(std::size_t count, Chunk chunk)
+template <typename Chunk> std::size_t TFileStream::Repeat(std::size_t count, Chunk chunk)
 {
     std::size_t done = 0;
     while (done < count) {
@@ -76,11 +67,6 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count)
     return Repeat(count, [&](std::size_t done) { return ::pread(fd_, out + done, count - done, position_); });
 }
 
-void TFileStream::ReadBuffer(void* buffer, std::size_t count)
-{
-    if (Read(buffer, count) != count) throw EReadError("Stream read error");
-}
-
 std::size_t TFileStream::Write(const void* buffer, std::size_t count)
 {
     const auto* in = static_cast<const char*>(buffer);
@@ -91,17 +77,6 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count)
         if (n < 0) outOfSpace_ = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
         return n;
     });
-}
-
-void TFileStream::WriteBuffer(const void* buffer, std::size_t count)
-{
-    if (Write(buffer, count) != count) throw EWriteError("Stream write error");
-}
-
-std::int64_t TFileStream::Seek(std::int64_t position)
-{
-    position_ = position < 0 ? 0 : position;
-    return position_;
 }
 
 std::int64_t TFileStream::Size() const

@@ -21,13 +21,6 @@ bool statPath(const std::string& path, struct stat& st)
     return ::stat(NativePath(path).c_str(), &st) == 0;
 }
 
-std::string lastSeparatorSplit(const std::string& path, bool directoryPart)
-{
-    const auto pos = path.find_last_of("\\/:");
-    if (pos == std::string::npos) return directoryPart ? std::string() : path;
-    return directoryPart ? path.substr(0, pos + 1) : path.substr(pos + 1);
-}
-
 } // namespace
 
 std::string NativePath(const std::string& path)
@@ -92,67 +85,6 @@ std::vector<std::string> FilesNamedNoCase(const std::string& dir, const std::str
     }
     ::closedir(listing);
     return found;
-}
-
-std::optional<std::string> FindFileNoCase(const std::string& dir, const std::string& name)
-{
-    if (FileExists(dir + name)) return dir + name;
-    const auto found = FilesNamedNoCase(dir, name);
-    if (found.empty()) return std::nullopt;
-    return found.front();
-}
-
-namespace {
-
-std::optional<std::string> findPathNoCase(const std::string& path)
-{
-    return FindFileNoCase(ExtractFilePath(path), ExtractFileName(path));
-}
-
-} // namespace
-
-bool FileExistsNoCase(const std::string& path)
-{
-    return findPathNoCase(path).has_value();
-}
-
-bool DeleteFileNoCase(const std::string& path)
-{
-    const auto found = findPathNoCase(path);
-    return found && DeleteFile(*found);
-}
-
-bool RenameFileNoCase(const std::string& oldName, const std::string& newName)
-{
-    const auto from = findPathNoCase(oldName);
-    if (!from) return false;
-    const auto taken = findPathNoCase(newName);
-    if (!taken) return RenameFile(*from, newName);
-    if (*taken != *from) return false;
-    return *from == newName || RenameFile(*from, newName);
-}
-
-std::optional<std::string> ReadFileText(const std::string& path)
-{
-    std::FILE* file = std::fopen(NativePath(path).c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::string text;
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, n);
-    const bool whole = !std::ferror(file);
-    std::fclose(file);
-    if (!whole) return std::nullopt;
-    return text;
-}
-
-bool AppendFileText(const std::string& path, const std::string& text)
-{
-    std::FILE* file = std::fopen(NativePath(path).c_str(), "ab");
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
 }
 
 bool CreateDir(const std::string& path)
@@ -249,6 +181,25 @@ std::optional<std::int64_t> FileSize(const std::string& path)
     return st.st_size;
 }
 
+std::optional<std::int64_t> FileWriteStamp(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+NewPrivateFile WriteNewPrivateFile(const std::string& path, const std::string& content)
+{
+    const std::string native = NativePath(path);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return NewPrivateFile::NotCreated;
+    const bool written = ::write(fd, content.data(), content.size()) == ssize_t(content.size());
+    const bool closed = ::close(fd) == 0;
+    if (written && closed) return NewPrivateFile::Written;
+    ::unlink(native.c_str());
+    return NewPrivateFile::NotWritten;
+}
+
 std::string GetCurrentDir()
 {
     char buffer[PATH_MAX];
@@ -262,14 +213,4 @@ std::string ExecutablePath()
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return {};
     return Utf8ToWin1252(std::string(buffer, std::size_t(n)));
-}
-
-std::string ExtractFilePath(const std::string& path)
-{
-    return lastSeparatorSplit(path, true);
-}
-
-std::string ExtractFileName(const std::string& path)
-{
-    return lastSeparatorSplit(path, false);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,16 +29,13 @@ bool DeleteFile(const std::string& path);
 bool RenameFile(const std::string& oldName, const std::string& newName);
 // Puts oldName in newName's place in one step, replacing a file there.
 bool ReplaceFile(const std::string& oldName, const std::string& newName);
-// Gives the owner the permission to run the file. Archives made on Windows
-// carry no Unix modes, so a delivered program arrives without it.
-bool MakeExecutable(const std::string& path);
 
 // The program's folder is filled from packages made on Windows, where
 // VESTRA.EXE and Vestra.exe name one file: there, names are matched as that
 // platform matches them, without regard to the letters' case.
 // The paths (dir + the name as stored) of the files in dir whose name is
 // name in any case, an exact match first. An empty dir is the working
-// directory. Here, unlike there, several may exist.
+// directory. On Linux, unlike Windows, several may exist.
 std::vector<std::string> FilesNamedNoCase(const std::string& dir, const std::string& name);
 // The first of those; nothing when there is none.
 std::optional<std::string> FindFileNoCase(const std::string& dir, const std::string& name);
@@ -72,6 +70,20 @@ bool FileSetDosDateTime(const std::string& path, std::uint32_t dosDateTime);
 // for a stamp that names no valid time.
 std::optional<std::int64_t> DosDateTimeToUnixTime(std::uint32_t dosDateTime);
 std::optional<std::int64_t> FileSize(const std::string& path);
+// The last-write time at the file system's full resolution, in a unit of
+// its own: only for telling whether a file changed (a cache keyed on whole
+// seconds misses a rewrite within the same second).
+std::optional<std::int64_t> FileWriteStamp(const std::filesystem::path& path);
+
+// Gives the owner the right to run the file where the file system keeps
+// such a right (archives made on Windows carry none); nothing on Windows.
+bool MakeExecutable(const std::string& path);
+
+// Creates path, which must not exist yet, readable and writable by its
+// owner only, with content written byte for byte (no line-end changes).
+// A file that could not be written in full is removed again.
+enum class NewPrivateFile { Written, NotCreated, NotWritten };
+NewPrivateFile WriteNewPrivateFile(const std::string& path, const std::string& content);
 
 std::string GetCurrentDir(); // without a trailing separator
 // Full path of the running program's executable.

@@ -250,12 +250,6 @@ std::optional<std::uint32_t> LookupHost(const std::string& name)
     return address;
 }
 
-std::string DottedAddress(std::uint32_t address)
-{
-    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
-           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
-}
-
 int Poll(std::vector<PollItem>& items, int timeoutMs)
 {
     std::vector<pollfd> fds(items.size());

@@ -13,8 +13,13 @@
 
 namespace sock {
 
+#ifdef _WIN32
+using Handle = std::uintptr_t; // the size of a Winsock SOCKET
+inline constexpr Handle kNoSocket = ~Handle(0);
+#else
 using Handle = int;
 inline constexpr Handle kNoSocket = -1;
+#endif
 
 // Windows Sockets codes the callers test for.
 inline constexpr int WSAEWOULDBLOCK = 10035;
@@ -27,8 +32,10 @@ inline constexpr int WSAHOST_NOT_FOUND = 11001;
 
 // The error of the last failing call of this layer on this thread.
 int LastError();
+#ifndef _WIN32
 // The Windows Sockets code for a POSIX errno value; 0 stays 0.
 int ErrorFromErrno(int error);
+#endif
 
 // A non-blocking IPv4 TCP socket, or kNoSocket. lingerReset makes closing
 // reset the connection instead of closing it gracefully.

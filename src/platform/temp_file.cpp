@@ -3,28 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <random>
 
 #include "platform/files.h"
 
 namespace {
-
-constexpr const char* kPrefix = ".atv-";
-constexpr const char* kSuffix = ".tmp";
-constexpr std::size_t kHexDigits = 12;
-
-std::string uniqueName(const std::string& folder)
-{
-    static std::mt19937_64 random{std::random_device{}()};
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%0*llx%s", kPrefix, int(kHexDigits),
-                  (unsigned long long)(random() & 0xFFFFFFFFFFFFull), kSuffix);
-    return folder + name;
-}
 
 // A file without a name gets one through its /proc entry (the documented
 // way, needing no privilege), so it is made only where that entry exists.
@@ -32,18 +15,6 @@ bool canNameLater()
 {
     static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
     return usable;
-}
-
-bool isTempName(const std::string& name)
-{
-    const std::string prefix = kPrefix;
-    const std::string suffix = kSuffix;
-    if (name.size() != prefix.size() + kHexDigits + suffix.size()) return false;
-    if (name.compare(0, prefix.size(), prefix) != 0) return false;
-    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
-    for (std::size_t i = prefix.size(); i < prefix.size() + kHexDigits; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
-    return true;
 }
 
 std::string procPath(int fd)
@@ -60,12 +31,7 @@ TTempFile::TTempFile(const std::string& target, bool replacing) : target_(target
         stream_ = TFileStream::CreateUnnamed(folder.empty() ? "." : folder);
         if (stream_) return;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path_ = uniqueName(folder);
-        stream_ = TFileStream::CreateNew(path_);
-        if (stream_ || errno != EEXIST) break;
-    }
-    if (!stream_) path_.clear();
+    stream_ = CreateTempFile(folder, path_);
 }
 
 TTempFile::~TTempFile()
@@ -98,7 +64,7 @@ bool TTempFile::giveName()
 {
     const std::string from = procPath(stream_->Handle());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string path = uniqueName(ExtractFilePath(target_));
+        const std::string path = TempFileName(ExtractFilePath(target_));
         if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, NativePath(path).c_str(), AT_SYMLINK_FOLLOW) == 0) {
             path_ = path;
             return true;
@@ -106,19 +72,4 @@ bool TTempFile::giveName()
         if (errno != EEXIST) return false;
     }
     return false;
-}
-
-int RemoveStaleTempFiles(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    int removed = 0;
-    const fs::path root = NativePath(folder.empty() ? "." : folder);
-    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        if (!isTempName(it->path().filename().string())) continue;
-        std::error_code ignored;
-        if (it->is_regular_file(ignored) && fs::remove(it->path(), ignored)) ++removed;
-    }
-    return removed;
 }

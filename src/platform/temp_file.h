@@ -9,6 +9,13 @@
 
 #include "platform/file_stream.h"
 
+// A hidden name for a temporary file in folder (which ends in a separator
+// or is empty), unlikely to be taken.
+std::string TempFileName(const std::string& folder);
+// A new file of such a name, open for reading and writing, and its name in
+// path; null (and path empty) when the folder allows none.
+std::unique_ptr<TFileStream> CreateTempFile(const std::string& folder, std::string& path);
+
 class TTempFile {
 public:
     // Creates the file in target's folder. When no file is to be replaced

@@ -40,6 +40,19 @@ std::string ExceptionBoxText(const std::string& message)
     return message;
 }
 
+bool ConsoleRequested()
+{
+    const char* choice = std::getenv("ATV_UI");
+    return choice && std::string(choice) == "console";
+}
+
+#ifdef _WIN32
+// A Windows program always has its desktop; DISPLAY means nothing there.
+bool DisplayAvailable()
+{
+    return true;
+}
+#else
 bool DisplayAvailable()
 {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -47,4 +60,10 @@ bool DisplayAvailable()
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
+}
+#endif
+
+bool WindowWanted()
+{
+    return !ConsoleRequested() && DisplayAvailable();
 }

@@ -1,7 +1,8 @@
 // The window system as the rest of the program sees it: the updater window
 // (title and gauge), modal boxes, the cursor, timers, the message loop.
-// Two implementations: the Qt window, and a console stand-in chosen when no
-// display is available. There is one instance per process, reached through
+// Three implementations: the Qt window (Linux), the Win32 window (Windows),
+// and a console stand-in chosen with ATV_UI=console or when no display is
+// available. There is one instance per process, reached through
 // Ui::current(); the program's other layers never include a Qt header.
 #pragma once
 
@@ -91,6 +92,10 @@ private:
 // last character's code is above the full stop's (letters and digits).
 std::string ExceptionBoxText(const std::string& message);
 
-// The console implementation when no display is available (neither DISPLAY
-// nor WAYLAND_DISPLAY set and no Qt platform forced), the Qt one otherwise.
+// Whether the environment asks for the console Ui (ATV_UI=console).
+bool ConsoleRequested();
+// On Linux, whether a display is set (DISPLAY or WAYLAND_DISPLAY, or a Qt
+// platform forced); on Windows always.
 bool DisplayAvailable();
+// The window unless the console is asked for or there is no display.
+bool WindowWanted();

@@ -14,10 +14,10 @@
 #include "db/engine/query.h"
 #include "firebird_db.h"
 #include "ftp_server.h"
-#include "process.h"
 #include "run_program.h"
 #include "scratch_dir.h"
 #include "test_files.h"
+#include "test_process.h"
 
 namespace fs = std::filesystem;
 

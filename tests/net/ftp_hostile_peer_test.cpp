@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "console_capture.h"
+#include "hostile_scripts.h"
 #include "net/ftp_client.h"
 #include "platform/files.h"
 #include "platform/secrets.h"
-#include "process.h"
 #include "scratch_dir.h"
 #include "scripted_peer.h"
 
@@ -47,32 +47,6 @@ protected:
     ScratchDir dir;
     TFtpClient ftp;
 };
-
-// The end of every script: a client that is still logged in says QUIT,
-// one that gave the connection up has closed it.
-void untilTheClientLeaves(Session& s)
-{
-    if (s.command() == "QUIT\r\n") s.send("221 Bye\r\n");
-}
-
-// Refuses the password by quoting it.
-void echoThePassword(Session& s)
-{
-    s.send("220 Ready\r\n");
-    s.reply("331 Password required\r\n");
-    s.reply("530 Your password S3cret is wrong\r\n");
-}
-
-// Announces 1000 bytes and sends 300.
-void cutTheTransferShort(Session& s)
-{
-    s.logIn();
-    PeerSocket listener = s.passive();
-    PeerSocket data = listener.accept();
-    s.reply("150 Opening BINARY mode data connection for a.zip (1000 bytes).\r\n");
-    data.send(std::string(300, 'x'));
-    data.close();
-}
 
 TEST_F(HostilePeer, SilenceAtAnyStepFailsThatStep)
 {
@@ -266,45 +240,6 @@ TEST_F(HostilePeer, OverLongOrSplitCommandIsNeverSent)
     ftp.Disconnect();
     EXPECT_EQ(peer.finish(), "");
     EXPECT_EQ(peer.commands(), "USER bob\r\nPASS S3cret\r\nTYPE I\r\nPASV\r\nQUIT\r\n");
-}
-
-// atv ftp-get says what went wrong on standard error, without the
-// password the server echoed, and exits with a failure unless the whole
-// file arrived.
-TEST_F(HostilePeer, FtpGetMasksTheEchoAndFailsAShortTransfer)
-{
-    const struct {
-        const char* what;
-        std::function<void(Session&)> script;
-        const char* said;
-    } cases[] = {
-        {"echoed password", echoThePassword, "530 Your password **** is wrong."},
-        {"short transfer",
-         [](Session& s) {
-             cutTheTransferShort(s);
-             s.send("226 Transfer complete.\r\n");
-         },
-         "Transfer incomplete: 300 of 1000 bytes received."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedPeer peer([&c](Session& s) {
-            c.script(s);
-            untilTheClientLeaves(s);
-        });
-        const ProcessResult run =
-            RunProcess({.args = {std::string(ATV_BINARY_DIR) + "/tools/atv/atv", "ftp-get", "--idle", "2",
-                                 "--port", std::to_string(peer.port()), "--user", "bob", "127.0.0.1",
-                                 "/Web/Download/a.zip", dir.path("a.zip")},
-                        .environment = {{"ATV_FTP_PASSWORD", "S3cret"}},
-                        .capture = Capture::OutputAndErrors},
-                       std::chrono::minutes(2));
-        const std::string& said = run.output;
-        EXPECT_EQ(run.status, 1) << said;
-        EXPECT_NE(said.find(c.said), std::string::npos) << said;
-        EXPECT_EQ(said.find("S3cret"), std::string::npos) << said;
-        EXPECT_EQ(peer.finish(), "");
-    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // accepted control connection, and records every byte the client sent.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -13,7 +14,8 @@
 // every wait so that a broken test fails instead of hanging.
 class PeerSocket {
 public:
-    explicit PeerSocket(int fd = -1) : fd_(fd) {}
+    // fd is a descriptor, or on Windows a SOCKET (hence the width).
+    explicit PeerSocket(std::intptr_t fd = -1) : fd_(fd) {}
     PeerSocket(PeerSocket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     PeerSocket& operator=(PeerSocket&& other) noexcept;
     ~PeerSocket();
@@ -33,7 +35,7 @@ public:
     bool valid() const { return fd_ >= 0; }
 
 private:
-    int fd_;
+    std::intptr_t fd_;
 };
 
 class ScriptedPeer {

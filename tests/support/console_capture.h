@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -11,11 +10,13 @@
 
 class ConsoleCapture {
 public:
-    explicit ConsoleCapture(const std::string& answers = "") : answers_(answers)
+    // Both streams are temporary files: memory streams are not on every platform.
+    explicit ConsoleCapture(const std::string& answers = "")
     {
-        in_ = answers_.empty() ? std::fopen("/dev/null", "r")
-                               : fmemopen(answers_.data(), answers_.size(), "r");
-        out_ = open_memstream(&buffer_, &size_);
+        in_ = std::tmpfile();
+        std::fwrite(answers.data(), 1, answers.size(), in_);
+        std::rewind(in_);
+        out_ = std::tmpfile();
         ui_ = std::make_unique<ConsoleUi>(out_, in_);
         Ui::install(ui_.get());
     }
@@ -24,7 +25,6 @@ public:
         ui_.reset();
         std::fclose(in_);
         std::fclose(out_);
-        std::free(buffer_);
     }
     ConsoleCapture(const ConsoleCapture&) = delete;
     ConsoleCapture& operator=(const ConsoleCapture&) = delete;
@@ -34,14 +34,16 @@ public:
     std::string output()
     {
         std::fflush(out_);
-        return std::string(buffer_, size_);
+        const long end = std::ftell(out_);
+        std::string text(std::size_t(end), '\0');
+        std::rewind(out_);
+        text.resize(std::fread(text.data(), 1, text.size(), out_));
+        std::fseek(out_, 0, SEEK_END);
+        return text;
     }
 
 private:
-    std::string answers_;
     std::FILE* in_ = nullptr;
     std::FILE* out_ = nullptr;
-    char* buffer_ = nullptr;
-    std::size_t size_ = 0;
     std::unique_ptr<ConsoleUi> ui_;
 };

@@ -2,25 +2,23 @@
 // guard's lifetime and restored afterwards.
 #pragma once
 
-#include <unistd.h>
-
-#include <climits>
-#include <stdexcept>
+#include <filesystem>
 #include <string>
 
 class CurrentDir {
 public:
-    explicit CurrentDir(const std::string& dir)
+    explicit CurrentDir(const std::string& dir) : saved_(std::filesystem::current_path())
     {
-        char buffer[PATH_MAX];
-        if (!::getcwd(buffer, sizeof buffer)) throw std::runtime_error("getcwd failed");
-        saved_ = buffer;
-        if (::chdir(dir.c_str()) != 0) throw std::runtime_error("cannot enter " + dir);
+        std::filesystem::current_path(dir);
     }
-    ~CurrentDir() { (void)!::chdir(saved_.c_str()); }
+    ~CurrentDir()
+    {
+        std::error_code ec;
+        std::filesystem::current_path(saved_, ec);
+    }
     CurrentDir(const CurrentDir&) = delete;
     CurrentDir& operator=(const CurrentDir&) = delete;
 
 private:
-    std::string saved_;
+    std::filesystem::path saved_;
 };

@@ -1,15 +1,22 @@
 #include "firebird_db.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <stdexcept>
 
 #include "db/engine/database.h"
 #include "db/engine/firebird_driver.h"
 
 namespace {
+
+// Tells the databases of concurrent test programs apart.
+unsigned processTag()
+{
+    static const unsigned tag = std::random_device{}() % 1000000;
+    return tag;
+}
 
 std::string environment(const char* name)
 {
@@ -29,10 +36,11 @@ FirebirdTestDatabase CreateFirebirdTestDatabase()
     FirebirdTestDatabase database;
     database.user = "SYSDBA";
     database.password = environment("ATV_FB_PASSWORD");
-    database.file = environment("ATV_FB_DIR") + "/test-" + std::to_string(::getpid()) + "-" +
+    database.file = environment("ATV_FB_DIR") + "/test-" + std::to_string(processTag()) + "-" +
                     std::to_string(++counter) + ".fdb";
     database.serverName = "127.0.0.1/" + environment("ATV_FB_PORT") + ":" + database.file;
-    ::unlink(database.file.c_str());
+    std::error_code ec;
+    std::filesystem::remove(database.file, ec);
     FirebirdDriver::CreateDatabase(database.serverName, database.user, database.password);
     return database;
 }

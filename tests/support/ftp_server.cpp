@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
-#include "process.h"
+#include "host_command.h"
+#include "host_script.h"
 
 namespace {
 
@@ -18,15 +20,14 @@ constexpr std::chrono::minutes kScriptTimeLimit{2};
 std::string runScript(const std::string& action, const std::string& state, const std::string& root,
                       const std::string& servers, const std::string& user, const std::string& password)
 {
-    ProcessOptions script{.args = {kScript, action, state},
-                          .environment = {{"ATV_FTP_SERVERS", servers},
-                                          {"ATV_FTP_SERVE_USER", user},
-                                          {"ATV_FTP_SERVE_PASSWORD", password}},
-                          .capture = Capture::Output};
-    if (!root.empty()) script.args.push_back(root);
-    const ProcessResult run = RunProcess(script, kScriptTimeLimit);
-    if (run.status != 0) throw std::runtime_error("FtpServer: '" + kScript + " " + action + "' failed");
-    return run.output;
+    std::string command = quoted(kScript) + " " + action + " " + quoted(HostPath(state));
+    if (!root.empty()) command += " " + quoted(HostPath(root));
+    const HostCommandResult result = RunHostCommand(
+        command,
+        {{"ATV_FTP_SERVERS", servers}, {"ATV_FTP_SERVE_USER", user}, {"ATV_FTP_SERVE_PASSWORD", password}},
+        kScriptTimeLimit);
+    if (result.status != 0) throw std::runtime_error("FtpServer: '" + kScript + " " + action + "' failed");
+    return result.output;
 }
 
 int exportedPort(const std::string& output, const std::string& name)
@@ -41,9 +42,13 @@ int exportedPort(const std::string& output, const std::string& name)
 
 FtpServer::FtpServer(Kind kind, const std::string& root, const std::string& user, const std::string& password)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "atv-ftp-server.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("FtpServer: no state folder");
-    state_ = pattern;
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100 && state_.empty(); ++attempt) {
+        const std::string candidate =
+            HostScratchBase() + "/atv-ftp-server." + std::to_string(random() % 1000000000);
+        if (std::filesystem::create_directories(candidate)) state_ = candidate;
+    }
+    if (state_.empty()) throw std::runtime_error("FtpServer: no state folder");
     const bool py = kind == Kind::Pyftpdlib;
     try {
         const std::string output =

@@ -1,16 +1,27 @@
-// A fresh scratch folder per test, removed afterwards.
+// A fresh scratch folder per test, removed afterwards. Its path uses '/' on
+// every platform, so tests may append names with '/'.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <stdexcept>
 #include <string>
+
+#include "host_command.h"
 
 class ScratchDir {
 public:
     ScratchDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "atv-test.XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
+        static std::mt19937_64 random{std::random_device{}()};
+        // Host programs (archivers, ODBC drivers) must reach it too.
+        const std::filesystem::path base = HostScratchBase();
+        std::filesystem::create_directories(base);
+        for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
+            const auto candidate = base / ("atv-test." + std::to_string(random() % 1000000000));
+            if (std::filesystem::create_directory(candidate)) root_ = candidate.generic_string();
+        }
+        if (root_.empty()) throw std::runtime_error("ScratchDir: no folder could be made");
     }
     ~ScratchDir()
     {

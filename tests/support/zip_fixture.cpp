@@ -4,22 +4,23 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "process.h"
+#include "host_command.h"
+#include "host_script.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
 
 void RunCommand(const std::string& command)
 {
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("command failed: " + command);
+    if (RunHostCommand(command).status != 0) throw std::runtime_error("command failed: " + command);
 }
 
 void RunPython(const std::string& dir, const std::string& script)
 {
     const std::string path = dir + "/.fixture.py";
     WriteFile(path, "import zipfile, os, struct\n" + script);
-    const ProcessResult run =
-        RunProcess({.args = {"/usr/bin/python3", ".fixture.py"}, .folder = dir}, std::chrono::minutes(2));
+    const HostCommandResult run = RunHostCommand(
+        "cd " + quoted(HostPath(dir)) + " && /usr/bin/python3 .fixture.py", {}, std::chrono::minutes(2));
     if (run.status != 0) throw std::runtime_error("fixture script failed in " + dir + ":\n" + script);
     fs::remove(path);
 }

@@ -15,6 +15,11 @@
 #include "zip/zip_archiver.h"
 #include "zip_fixture.h"
 
+// What the archiver says of an entry whose data is damaged.
+inline const char* const kDamagedEntryMessage =
+    "ZipArchiver: Invalid size or check sum of file or unsupported compression format - Native error: 00008. "
+    "File processing error, possibly disk is full";
+
 // Puts the archiver's questions to the console a test opened last; before
 // any, every box counts as closed.
 class LastConsoleQuestions final : public TZipQuestions {

@@ -4,13 +4,11 @@
 //                              only, never overwritten) and prints the public
 //                              key for the shops' setting ChavePublica
 //   atv sign SECRET_FILE PACKAGE...   writes PACKAGE.sig beside each package
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 
 #include "app/package_signature.h"
+#include "platform/files.h"
 #include "command.h"
 
 namespace {
@@ -31,16 +29,14 @@ int keygen(const std::vector<std::string>& args)
     TPublicKey publicKey{};
     TSecretKey secretKey{};
     NewSigningKeys(publicKey, secretKey);
-    const int fd = ::open(args[0].c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) {
+    // Binary: the key file reads the same on every platform (no CR LF).
+    const NewPrivateFile result =
+        WriteNewPrivateFile(args[0], ToHex(secretKey.data(), secretKey.size()) + "\n");
+    if (result == NewPrivateFile::NotCreated) {
         std::fprintf(stderr, "atv keygen: cannot create %s (it must not exist yet)\n", args[0].c_str());
         return 1;
     }
-    const std::string text = ToHex(secretKey.data(), secretKey.size()) + "\n";
-    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ::close(fd);
-    if (!written) {
-        ::unlink(args[0].c_str());
+    if (result == NewPrivateFile::NotWritten) {
         std::fprintf(stderr, "atv keygen: cannot write %s\n", args[0].c_str());
         return 1;
     }

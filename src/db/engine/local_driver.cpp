@@ -14,6 +14,7 @@ extern "C" {
 #include "db/engine/sql_table_names.h"
 #include "db/engine/sqlite_driver.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 struct LocalDriver::Loaded {
     std::string file;
     std::uintmax_t size = 0;
-    fs::file_time_type time;
+    std::optional<std::int64_t> time; // FileWriteStamp, not whole seconds
     bool operator==(const Loaded&) const = default;
 };
 
@@ -134,8 +135,7 @@ void LocalDriver::loadTablesNamedIn(const std::string& sql)
             continue;
         }
         std::error_code ec;
-        Loaded current{file->second.string(), fs::file_size(file->second, ec),
-                       fs::last_write_time(file->second, ec)};
+        Loaded current{file->second.string(), fs::file_size(file->second, ec), FileWriteStamp(file->second)};
         auto& known = loaded_[table];
         if (known && *known == current) continue;
         known.reset();

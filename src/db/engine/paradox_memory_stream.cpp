@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -12,14 +13,17 @@ ParadoxMemoryStream& memoryOf(pxstream_t* stream)
     return *static_cast<ParadoxMemoryStream*>(stream->s.stream);
 }
 
-size_t memoryRead(pxdoc_t*, pxstream_t* stream, size_t size, void* buffer)
+// pxlib 0.6.8 declares the read callback returning size_t, 0.6.9 ssize_t.
+using ReadResult = std::invoke_result_t<decltype(pxstream_t::read), pxdoc_t*, pxstream_t*, size_t, void*>;
+
+ReadResult memoryRead(pxdoc_t*, pxstream_t* stream, size_t size, void* buffer)
 {
     ParadoxMemoryStream& memory = memoryOf(stream);
     const long left = static_cast<long>(memory.contents.size()) - memory.position;
     const size_t count = left <= 0 ? 0 : std::min(size, static_cast<size_t>(left));
     std::memcpy(buffer, memory.contents.data() + memory.position, count);
     memory.position += static_cast<long>(count);
-    return count;
+    return static_cast<ReadResult>(count);
 }
 
 int memorySeek(pxdoc_t*, pxstream_t* stream, long offset, int whence)

@@ -1,12 +1,11 @@
 #include "ui/console/console_ui.h"
 
-#include <termios.h>
-#include <unistd.h>
-
+#include <optional>
 #include <thread>
 
 #include "platform/codepage.h"
 #include "platform/secrets.h"
+#include "ui/console/terminal.h"
 
 namespace {
 
@@ -34,10 +33,14 @@ constexpr ButtonAnswer kButtons[] = {
 const char* typeCaption(TMsgDlgType type)
 {
     switch (type) {
-    case TMsgDlgType::mtWarning: return "Warning";
-    case TMsgDlgType::mtError: return "Error";
-    case TMsgDlgType::mtInformation: return "Information";
-    case TMsgDlgType::mtConfirmation: return "Confirm";
+    case TMsgDlgType::mtWarning:
+        return "Warning";
+    case TMsgDlgType::mtError:
+        return "Error";
+    case TMsgDlgType::mtInformation:
+        return "Information";
+    case TMsgDlgType::mtConfirmation:
+        return "Confirm";
     }
     return "";
 }
@@ -47,10 +50,11 @@ char lower(char c)
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-}  // namespace
+} // namespace
 
 ConsoleUi::ConsoleUi(std::FILE* out, std::FILE* in)
-    : out_(out), in_(in), outIsTerminal_(::isatty(::fileno(out))), inIsTerminal_(::isatty(::fileno(in)))
+    // The console is made ready before its streams are looked at.
+    : out_((UseUtf8Console(), out)), in_(in), outIsTerminal_(IsTerminal(out)), inIsTerminal_(IsTerminal(in))
 {
     gauge_.OnRepaint = [this] { drawGauge(); };
     if (!Ui::installed()) Ui::install(this);
@@ -119,13 +123,8 @@ void ConsoleUi::print(const std::string& text1252)
 
 bool ConsoleUi::readLine(std::string& line, bool echo)
 {
-    termios saved {};
-    const bool hide = !echo && inIsTerminal_ && ::tcgetattr(::fileno(in_), &saved) == 0;
-    if (hide) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        ::tcsetattr(::fileno(in_), TCSANOW, &quiet);
-    }
+    std::optional<HiddenTyping> hidden;
+    if (!echo) hidden.emplace(in_);
     line.clear();
     bool gotAny = false;
     for (int c; (c = std::fgetc(in_)) != EOF;) {
@@ -133,10 +132,7 @@ bool ConsoleUi::readLine(std::string& line, bool echo)
         if (c == '\n') break;
         if (c != '\r') line += char(c);
     }
-    if (hide) {
-        ::tcsetattr(::fileno(in_), TCSANOW, &saved);
-        std::fputc('\n', out_);
-    }
+    if (hidden && hidden->active()) std::fputc('\n', out_);
     return gotAny;
 }
 
@@ -208,7 +204,7 @@ bool ConsoleUi::fireDueTimers()
             continue;
         }
         it->second.due = now + it->second.interval;
-        const auto onTimer = it->second.onTimer;  // the handler may kill its own timer
+        const auto onTimer = it->second.onTimer; // the handler may kill its own timer
         onTimer();
         fired = true;
         it = timers_.upper_bound(id);
@@ -240,7 +236,8 @@ int ConsoleUi::run()
             break;
         }
         auto next = Clock::time_point::max();
-        for (const auto& [id, t] : timers_) next = std::min(next, t.due);
+        for (const auto& [id, t] : timers_)
+            next = std::min(next, t.due);
         std::this_thread::sleep_until(next);
         fireDueTimers();
     }

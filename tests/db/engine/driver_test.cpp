@@ -9,6 +9,7 @@
 #include "db/engine/query.h"
 #include "db/engine/table.h"
 #include "engine_connections.h"
+#include "tested_engines.h"
 
 namespace {
 
@@ -240,7 +241,8 @@ TEST_P(DriverTest, TransactionsCommitOrRollBackTogether)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverTest,
-                         ::testing::Values(EngineKind::Standard, EngineKind::Interbase, EngineKind::MSSQL),
+                         ::testing::ValuesIn(TestedEngines({EngineKind::Standard, EngineKind::Interbase, EngineKind::MSSQL},
+                                                                 EngineKind::Interbase)),
                          [](const auto& info) { return KindName(info.param); });
 
 } // namespace

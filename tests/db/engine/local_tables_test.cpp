@@ -275,7 +275,10 @@ TEST_F(LocalTablesTest, ReplacedOrRemovedFilesAreSeen)
     EXPECT_EQ(column("SELECT Campo FROM Vestra", "Campo").size(), 4u);
     WriteParadoxFixture(scratch_.path("Vestra.db"), {"Tabela:A30", "Campo:A30", "Tipo:A20"},
                         {{"Splash", "CRM", "Varchar(1)"}});
+#ifndef _WIN32
+    // Windows names both the same file, which the write above replaced.
     std::filesystem::remove(scratch_.path("VESTRA.DB"));
+#endif
     EXPECT_EQ(column("SELECT Campo FROM Vestra", "Campo"), (std::vector<std::string>{"CRM"}));
 
     // Another working directory without the table: no answer from memory.

@@ -9,6 +9,7 @@
 #include "db/schema/catalogue_loop.h"
 #include "db/schema/catalogue_names.h"
 #include "schema_test_db.h"
+#include "tested_engines.h"
 
 namespace {
 
@@ -251,6 +252,7 @@ TEST(CatalogueLoopLocal, NewTableWholeUnlessAnAdditionWouldBeRefused)
     EXPECT_TRUE(console.output().find("Problemas") == std::string::npos) << console.output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CatalogueLoop, ::testing::Values("Standard", "Interbase"));
+INSTANTIATE_TEST_SUITE_P(Backends, CatalogueLoop,
+                         ::testing::ValuesIn(TestedEngines({"Standard", "Interbase"})));
 
 } // namespace

@@ -16,12 +16,17 @@ class CommaLocale {
 public:
     CommaLocale()
     {
+        previous_ = std::setlocale(LC_NUMERIC, nullptr);
+#ifdef _WIN32
+        // The Windows C runtime has the workstation's locales built in.
+        EXPECT_NE(std::setlocale(LC_NUMERIC, "Portuguese_Brazil.1252"), nullptr);
+#else
         static const ScratchDir folder;
         static const bool compiled = Compile(folder.path());
         EXPECT_TRUE(compiled) << "localedef could not build pt_BR (package 'locales')";
         ::setenv("LOCPATH", folder.path().c_str(), 1);
-        previous_ = std::setlocale(LC_NUMERIC, nullptr);
         EXPECT_NE(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"), nullptr);
+#endif
     }
     ~CommaLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
     CommaLocale(const CommaLocale&) = delete;

@@ -18,6 +18,7 @@
 #include "db/schema/tipo_banco.h"
 #include "demo_schema.h"
 #include "forwarding_driver.h"
+#include "tested_engines.h"
 
 using namespace std::chrono;
 using Statements = std::vector<std::string>;
@@ -158,7 +159,8 @@ TEST_P(CorrectionsDialect, SqlServerStatementsOnlyForMssqlAndInTheirPlace)
     EXPECT_EQ(sqlServer, 1 + 11 + 1 + 9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, CorrectionsDialect, ::testing::Values("MSSQL", "Standard", "Interbase"),
+INSTANTIATE_TEST_SUITE_P(Databases, CorrectionsDialect,
+                         ::testing::ValuesIn(TestedEngines({"MSSQL", "Standard", "Interbase"})),
                          [](const auto& info) { return std::string(info.param); });
 
 } // namespace

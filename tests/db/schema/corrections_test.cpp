@@ -9,6 +9,7 @@
 #include "db/schema/imports.h"
 #include "db/schema/number_format.h"
 #include "demo_schema.h"
+#include "tested_engines.h"
 
 using namespace std::chrono;
 using Rows = std::vector<std::vector<std::string>>;
@@ -212,7 +213,7 @@ TEST_P(Corrections, PernambucoRateChangesOnlyBeforeFebruary2016)
     EXPECT_EQ(d.Rows("SELECT ICMS1, ICMS2 FROM ICMSSubs"), (Rows{{"18", "18"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, Corrections, ::testing::Values("Standard", "Interbase"),
+INSTANTIATE_TEST_SUITE_P(Databases, Corrections, ::testing::ValuesIn(TestedEngines({"Standard", "Interbase"})),
                          [](const auto& info) { return std::string(info.param); });
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 #include "db/engine/names.h"
@@ -10,6 +12,7 @@
 #include "db/engine/table.h"
 #include "db/schema/tipo_banco.h"
 #include "firebird_db.h"
+#include "host_command.h"
 #include "paradox_fixture.h"
 
 void WriteCatalogue(const std::string& path, const std::vector<CatalogueRow>& rows)
@@ -49,13 +52,19 @@ SchemaTestDb::~SchemaTestDb()
 // it, and its SQLite file stands in for the SQL Server database.
 void SchemaTestDb::writeOdbcConfiguration()
 {
-    std::ofstream(scratch_.path("odbcinst.ini"))
-        << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
-    std::ofstream(scratch_.path("odbc.ini"))
-        << "[AtvSchema]\nDriver=SQLite3\nDatabase=" << scratch_.path("Confeccao.sqlite3") << "\n";
-    ::setenv("ODBCSYSINI", folder().c_str(), 1);
-    ::setenv("ODBCINI", scratch_.path("odbc.ini").c_str(), 1);
-    database_->setAliasName("AtvSchema", TAliasDriver::Odbc);
+    const std::string config = UseOdbcConfigFolder(folder());
+    // Under Wine the folder is shared by the test programs and its drivers
+    // are already listed; every test adds a data source of its own name.
+    if (!std::filesystem::exists(config + "/odbcinst.ini"))
+        std::ofstream(config + "/odbcinst.ini")
+            << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+    static const std::string program = std::to_string(std::random_device{}() % 1000000);
+    static int sources = 0;
+    const std::string name = "AtvSchema" + program + "_" + std::to_string(++sources);
+    std::ofstream(config + "/odbc.ini", std::ios::app)
+        << "[" << name << "]\nDriver=SQLite3\nDatabase=" << HostPath(scratch_.path("Confeccao.sqlite3"))
+        << "\n";
+    database_->setAliasName(name, TAliasDriver::Odbc);
 }
 
 void SchemaTestDb::exec(const std::string& sql)

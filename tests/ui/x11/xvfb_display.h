@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "test_process.h"
 
 class XvfbDisplay {
 public:

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "process.h"
 #include "scratch_dir.h"
 #include "test_files.h"
+#include "test_process.h"
 
 namespace {
 

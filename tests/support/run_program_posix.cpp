@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "process.h"
+#include "test_process.h"
 
 ProgramRun RunProgram(const std::string& program, const std::string& folder, const std::string& input,
                       int timeLimitSeconds, const std::vector<std::string>& args, const ProgramFaults& faults)

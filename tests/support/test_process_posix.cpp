@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "process.h"
+#include "test_process.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-// The tests' process helper (tests/support/process.h): what every test
+// The tests' process helper (tests/support/test_process.h): what every test
 // that starts a server, a tool or the program relies on, and what another
 // system's implementation of the same header has to keep.
 #include <gtest/gtest.h>
@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "process.h"
 #include "scratch_dir.h"
 #include "test_files.h"
+#include "test_process.h"
 
 namespace {
 

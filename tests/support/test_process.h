@@ -3,7 +3,7 @@
 // process still running at the limit is killed and the run says so, and a
 // process object going away kills and reaps what is left of its process.
 // The header names no system type: each system has its own implementation
-// file (process_posix.cpp).
+// file (test_process_posix.cpp).
 //
 //   const ProcessResult r = RunProcess({.args = {"xprop", "-root"}, .capture = Capture::Output}, 30s);
 //   if (r.timedOut || r.status != 0) ...

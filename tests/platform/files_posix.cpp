@@ -1,0 +1,59 @@
+// What the file helpers do on a POSIX file system: UTF-8 names, write bits.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "scratch_dir.h"
+#include "test_files.h"
+
+TEST(Files, NamesAreWin1252InsideAndUtf8OnDisk)
+{
+    ScratchDir dir;
+    WriteFile(dir.path("Sa\xC3\xAD"
+                       "da.txt"),
+              "x");
+    EXPECT_TRUE(FileExists(dir.path() + "\\Sa\xED"
+                                        "da.txt"));
+}
+
+TEST(Files, ReadOnlyIsAFileWithoutWriteBits)
+{
+    ScratchDir dir;
+    const std::string f = dir.path("f");
+    WriteFile(f, "x");
+    EXPECT_EQ(FileGetAttr(f), 0);
+    EXPECT_TRUE(FileSetAttr(f, faReadOnly | faHidden));
+    EXPECT_EQ(FileGetAttr(f), faReadOnly);
+    struct stat st {};
+    ::stat(f.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    EXPECT_TRUE(FileSetAttr(f, 0));
+    EXPECT_EQ(FileGetAttr(f), 0);
+    EXPECT_EQ(FileGetAttr(dir.path()), faDirectory);
+    EXPECT_EQ(FileGetAttr(dir.path("none")), -1);
+}
+
+// Here, unlike on Windows, two names differing in case only are two files.
+TEST(Files, NamesDifferingInCaseOnlyAreTwoFilesTheExactOneFirst)
+{
+    ScratchDir dir;
+    const std::string d = dir.path() + "/";
+    WriteFile(d + "Vestra.exe", "old");
+    WriteFile(d + "VESTRA.EXE", "new");
+    EXPECT_EQ(FindFileNoCase(d, "Vestra.exe"), d + "Vestra.exe");
+    EXPECT_EQ(FilesNamedNoCase(d, "Vestra.exe").size(), 2u);
+}
+
+TEST(Files, MakeExecutableAddsTheOwnersRight)
+{
+    ScratchDir dir;
+    const std::string f = dir.path("f");
+    WriteFile(f, "x");
+    ::chmod(f.c_str(), 0644);
+    EXPECT_TRUE(MakeExecutable(f));
+    struct stat st {};
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0744u);
+    EXPECT_FALSE(MakeExecutable(dir.path("none")));
+}
