@@ -12,36 +12,50 @@ if(NOT WIN32)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Gui Core)
 endif()
 
-# SOCI ships neither a CMake config nor a pkg-config file on Debian.
+# A library without a CMake package of its own, as an imported target
+# atv::NAME: found through its pkg-config file where it has one (the Linux
+# packages), in the dependency prefix otherwise (the Windows programs, whose
+# prefix is built by hand and has no pkg-config files for all of them).
+#   atv_imported_library(NAME PKG pkg-name HEADER file LIBRARIES names...)
+function(atv_imported_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PKG;HEADER" "LIBRARIES;HEADER_SUFFIXES")
+  if(arg_PKG AND NOT WIN32)
+    pkg_check_modules(${name}_pc REQUIRED IMPORTED_TARGET GLOBAL ${arg_PKG})
+    add_library(atv::${name} ALIAS PkgConfig::${name}_pc)
+    return()
+  endif()
+  find_path(${name}_INCLUDE_DIR ${arg_HEADER} PATH_SUFFIXES ${arg_HEADER_SUFFIXES} REQUIRED)
+  find_library(${name}_LIBRARY NAMES ${arg_LIBRARIES} REQUIRED)
+  add_library(atv::${name} UNKNOWN IMPORTED GLOBAL)
+  set_target_properties(atv::${name} PROPERTIES IMPORTED_LOCATION ${${name}_LIBRARY}
+                                                INTERFACE_INCLUDE_DIRECTORIES ${${name}_INCLUDE_DIR})
+endfunction()
+
+find_package(PkgConfig REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(ODBC REQUIRED)
+atv_imported_library(pxlib PKG pxlib HEADER paradox.h LIBRARIES px pxlib)
+atv_imported_library(sodium PKG libsodium HEADER sodium.h LIBRARIES sodium)
+if(WIN32)
+  set_target_properties(atv::sodium PROPERTIES INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC)
+else()
+  # On Windows the Firebird client is loaded when a connection needs it
+  # (most workstations have none): the engine's client loader stands in.
+  atv_imported_library(fbclient HEADER ibase.h HEADER_SUFFIXES firebird LIBRARIES fbclient)
+endif()
+
+# SOCI ships neither a CMake package nor a pkg-config file on Debian: its
+# core and the three back ends, one target.
 find_path(SOCI_INCLUDE_DIR soci/soci.h REQUIRED)
-foreach(backend core sqlite3 firebird odbc)
-  find_library(SOCI_${backend}_LIBRARY NAMES soci_${backend} soci_${backend}_4_0 REQUIRED)
-endforeach()
 # The Firebird back end's header includes Firebird's C API header.
 find_path(IBASE_INCLUDE_DIR ibase.h PATH_SUFFIXES firebird REQUIRED)
-add_library(soci INTERFACE)
-target_include_directories(soci INTERFACE ${SOCI_INCLUDE_DIR} ${SOCI_INCLUDE_DIR}/soci ${IBASE_INCLUDE_DIR})
-target_link_libraries(soci INTERFACE
-  ${SOCI_sqlite3_LIBRARY} ${SOCI_firebird_LIBRARY} ${SOCI_odbc_LIBRARY} ${SOCI_core_LIBRARY}
-  ${CMAKE_DL_LIBS})
-
-find_path(PXLIB_INCLUDE_DIR paradox.h REQUIRED)
-find_library(PXLIB_LIBRARY NAMES px pxlib REQUIRED)
-add_library(pxlib INTERFACE)
-target_include_directories(pxlib INTERFACE ${PXLIB_INCLUDE_DIR})
-target_link_libraries(pxlib INTERFACE ${PXLIB_LIBRARY})
-
-if(WIN32)
-  # The Firebird client is loaded when a connection needs it (most
-  # workstations have none): the engine's client loader stands in for it.
-  set(FBCLIENT_LIBRARY "")
-  find_library(ODBC_LIBRARY NAMES odbc32 REQUIRED)
-  find_library(SQLITE3_LIBRARY NAMES libsqlite3.a sqlite3 REQUIRED)
-else()
-  find_library(FBCLIENT_LIBRARY NAMES fbclient REQUIRED)
-  find_library(ODBC_LIBRARY NAMES odbc REQUIRED)
-  find_library(SQLITE3_LIBRARY NAMES sqlite3 REQUIRED)
-endif()
+add_library(atv::soci INTERFACE IMPORTED GLOBAL)
+target_include_directories(atv::soci INTERFACE ${SOCI_INCLUDE_DIR} ${SOCI_INCLUDE_DIR}/soci ${IBASE_INCLUDE_DIR})
+foreach(backend sqlite3 firebird odbc core)
+  find_library(SOCI_${backend}_LIBRARY NAMES soci_${backend} soci_${backend}_4_0 REQUIRED)
+  target_link_libraries(atv::soci INTERFACE ${SOCI_${backend}_LIBRARY})
+endforeach()
+target_link_libraries(atv::soci INTERFACE ${CMAKE_DL_LIBS})
 
 # The sources of a test program that build for the target: NAME_posix.cpp
 # and NAME_win32.cpp are each one platform's side of NAME. Windows builds
@@ -67,24 +81,16 @@ function(atv_target_sources out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-# Adds a GoogleTest binary made of every *.cpp in the calling folder.
+# A GoogleTest binary of the calling folder, registered with ctest:
+#   atv_test_binary(NAME LIBRARIES... SOURCES files...)
 function(atv_test_binary name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  atv_target_sources(sources ${sources})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES")
+  list(TRANSFORM arg_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  atv_target_sources(sources ${arg_SOURCES})
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ATV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              ATV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 600)
 endfunction()
-
-# Ed25519 signatures of the update packages.
-find_path(SODIUM_INCLUDE_DIR sodium.h REQUIRED)
-find_library(SODIUM_LIBRARY NAMES sodium REQUIRED)
-add_library(sodium INTERFACE)
-target_include_directories(sodium INTERFACE ${SODIUM_INCLUDE_DIR})
-target_link_libraries(sodium INTERFACE ${SODIUM_LIBRARY})
-if(WIN32)
-  target_compile_definitions(sodium INTERFACE SODIUM_STATIC)
-endif()
