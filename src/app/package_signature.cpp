@@ -27,12 +27,13 @@ bool hashFile(const std::string& path, crypto_sign_state& state)
     while (in) {
         in.read(buffer.data(), std::streamsize(buffer.size()));
         const auto n = in.gcount();
-        if (n > 0) crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()), std::size_t(n));
+        if (n > 0)
+            crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()), std::size_t(n));
     }
     return in.eof();
 }
 
-}  // namespace
+} // namespace
 
 std::optional<TPublicKey> ParsePublicKey(const std::string& hex)
 {
@@ -60,7 +61,7 @@ bool PackageSignatureValid(const std::string& packageFile, const std::string& si
     std::ifstream in(NativePath(signatureFile), std::ios::binary);
     std::array<unsigned char, crypto_sign_BYTES> signature{};
     if (!in.read(reinterpret_cast<char*>(signature.data()), signature.size())) return false;
-    if (in.get() != std::char_traits<char>::eof()) return false;  // exactly one signature
+    if (in.get() != std::char_traits<char>::eof()) return false; // exactly one signature
     crypto_sign_state state;
     crypto_sign_init(&state);
     if (!hashFile(packageFile, state)) return false;

@@ -87,8 +87,7 @@ public:
 private:
     TFileStream() = default;
     static std::unique_ptr<TFileStream> adopt(int fd); // null for a failed open
-    template <typename Chunk>
-    std::size_t Repeat(std::size_t count, Chunk chunk);
+    template <typename Chunk> std::size_t Repeat(std::size_t count, Chunk chunk);
 
     int fd_ = -1;
     std::int64_t position_ = 0;

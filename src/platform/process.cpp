@@ -50,9 +50,10 @@ unsigned WinExec(const std::string& commandLine, unsigned /*showMode*/)
     if (child == 0) {
         ::close(report[0]);
         ::setsid();
-        if (::fork() != 0) ::_exit(0); // the grandchild is adopted by init
-                                       // The started program gets the signal's default back (an ignored
-                                       // signal stays ignored across exec).
+        if (::fork() != 0)
+            ::_exit(0); // the grandchild is adopted by init
+                        // The started program gets the signal's default back (an ignored
+                        // signal stays ignored across exec).
 #ifdef SIGXFSZ
         ::signal(SIGXFSZ, SIG_DFL);
 #endif

@@ -19,8 +19,7 @@ std::string trim(const std::string& s)
 
 std::string unquote(std::string value)
 {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
 }
@@ -31,7 +30,7 @@ std::string cut(std::string value)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& fileName)
@@ -46,7 +45,8 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
         if (text.empty() || text[0] == ';') continue;
         if (text[0] == '[') {
             const auto close = text.find(']');
-            const std::string name = trim(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            const std::string name =
+                trim(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
             // Only the first section of a name counts, as with the platform service.
             if (inSection) break;
             inSection = SameName(name, section);

@@ -6,7 +6,8 @@
 int TGauge::PercentDone() const
 {
     if (maxValue_ == minValue_) return 0;
-    return static_cast<int>(std::int64_t(progress_ - minValue_) * 100 / (std::int64_t(maxValue_) - minValue_));
+    return static_cast<int>(std::int64_t(progress_ - minValue_) * 100 /
+                            (std::int64_t(maxValue_) - minValue_));
 }
 
 void TGauge::setMaxValue(int value)

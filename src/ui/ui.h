@@ -30,7 +30,18 @@ enum TMsgDlgBtn : unsigned {
 };
 
 // mrNone: the box was closed without choosing (window closed, end of input).
-enum class TModalResult { mrNone, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrYes, mrNo, mrNoToAll, mrYesToAll };
+enum class TModalResult {
+    mrNone,
+    mrOk,
+    mrCancel,
+    mrAbort,
+    mrRetry,
+    mrIgnore,
+    mrYes,
+    mrNo,
+    mrNoToAll,
+    mrYesToAll
+};
 
 class Ui {
 public:

@@ -1,7 +1,7 @@
 // Runs a program as a user would start it: in a given folder, with the
 // console Ui (no display on Linux, ATV_UI=console on Windows), standard
-// input from a string, and collects what it prints. A program still running after the time limit is killed and the
-// run reported as timed out.
+// input from a string, and collects what it prints. A program still running after the time limit is killed
+// and the run reported as timed out.
 #pragma once
 
 #include <cstdint>

@@ -22,7 +22,7 @@ TEST(ConsoleUi, ChoicesAreReadByTheirLetterAndEndOfInputClosesTheBox)
         {"t\n", mbYes | mbNo | mbNoToAll | mbYesToAll, TModalResult::mrYesToAll},
         {"o\n", mbYes | mbNo | mbNoToAll | mbYesToAll, TModalResult::mrNoToAll},
         {"y", mbYes | mbNo | mbNoToAll | mbYesToAll, TModalResult::mrYes},
-        {"r\n", mbYes | mbNo, TModalResult::mrNone},  // a letter of no offered button, then end of input
+        {"r\n", mbYes | mbNo, TModalResult::mrNone}, // a letter of no offered button, then end of input
     };
     for (const auto& c : cases) {
         ScriptedConsole console(c.answers);
@@ -53,7 +53,8 @@ TEST(ConsoleUi, ShowsTitleOnceAndOneProgressLinePerWholePercent)
     console.ui().showWindow();
     TGauge& g = console.ui().gauge();
     g.setMaxValue(1000);
-    for (int p = 0; p <= 1000; p += 5) g.setProgress(p);
+    for (int p = 0; p <= 1000; p += 5)
+        g.setProgress(p);
     console.ui().showMessage("Falha na conex\xE3o");
     const std::string out = console.output();
     EXPECT_EQ(out.find("Atualizar vers\xC3\xA3o v 2.7\nAtualizando vers\xC3\xA3o\n0%\n1%\n"), 0u) << out;
@@ -61,7 +62,8 @@ TEST(ConsoleUi, ShowsTitleOnceAndOneProgressLinePerWholePercent)
               std::string::npos)
         << out;
     int lines = 0;
-    for (const char c : out) lines += c == '\n';
+    for (const char c : out)
+        lines += c == '\n';
     EXPECT_EQ(lines, 2 + 101 + 1);
 }
 
@@ -77,7 +79,7 @@ TEST(ConsoleUi, TimersFireFromTheLoopAndAnIdleLoopEndsWithTheExitStatus)
         ui.killTimer(id);
         ui.setExitStatus(kStatus);
     });
-    EXPECT_EQ(ui.run(), kStatus);  // not a terminal: an idle window closes at once
+    EXPECT_EQ(ui.run(), kStatus); // not a terminal: an idle window closes at once
     EXPECT_EQ(fired, 1);
 }
 
@@ -86,7 +88,7 @@ TEST(ExceptionBox, FullStopIsAppendedAfterCharactersAboveIt)
     EXPECT_EQ(ExceptionBoxText("Table unknown"), "Table unknown.");
     EXPECT_EQ(ExceptionBoxText("code 7"), "code 7.");
     EXPECT_EQ(ExceptionBoxText("done."), "done.");
-    EXPECT_EQ(ExceptionBoxText("what?"), "what?.");  // any code above the full stop's
+    EXPECT_EQ(ExceptionBoxText("what?"), "what?."); // any code above the full stop's
     EXPECT_EQ(ExceptionBoxText("(x)"), "(x)");
     EXPECT_EQ(ExceptionBoxText(""), "");
 }

@@ -12,7 +12,8 @@ TEST(ZipCrc32, MatchesZlibForEveryLengthAlignmentAndChaining)
 {
     std::mt19937 random(7);
     std::vector<unsigned char> data(1 << 20);
-    for (auto& byte : data) byte = static_cast<unsigned char>(random());
+    for (auto& byte : data)
+        byte = static_cast<unsigned char>(random());
 
     for (std::size_t offset = 0; offset < 16; offset += 5)
         for (std::size_t length = 0; length < 700; ++length) {

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "app/package_signature.h"
-#include "platform/files.h"
 #include "command.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -69,4 +69,4 @@ int sign(const std::vector<std::string>& args)
 const AtvCommandRegistration keygenCommand{{"keygen", "SECRET_FILE", keygen}};
 const AtvCommandRegistration signCommand{{"sign", "SECRET_FILE PACKAGE...", sign}};
 
-}  // namespace
+} // namespace

@@ -8,7 +8,7 @@
 
 struct AtvCommand {
     std::string name;
-    std::string usage;  // the arguments, as shown by "atv help"
+    std::string usage; // the arguments, as shown by "atv help"
     // Gets the arguments after the command name; returns the exit status.
     std::function<int(const std::vector<std::string>& args)> run;
 };

@@ -6,8 +6,10 @@
 std::unique_ptr<Ui> MakeUi(int& argc, char** argv)
 {
     std::unique_ptr<Ui> ui;
-    if (WindowWanted()) ui = std::make_unique<QtUi>(argc, argv);
-    else ui = std::make_unique<ConsoleUi>();
+    if (WindowWanted())
+        ui = std::make_unique<QtUi>(argc, argv);
+    else
+        ui = std::make_unique<ConsoleUi>();
     Ui::install(ui.get());
     return ui;
 }

@@ -7,7 +7,8 @@ QString FromWin1252(const std::string& text)
 {
     QString out;
     out.reserve(int(text.size()));
-    for (const char c : text) out += QChar(char16_t(Win1252ToUnicode(static_cast<unsigned char>(c))));
+    for (const char c : text)
+        out += QChar(char16_t(Win1252ToUnicode(static_cast<unsigned char>(c))));
     return out;
 }
 
@@ -15,6 +16,7 @@ std::string ToWin1252(const QString& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (const QChar c : text) out += UnicodeToWin1252(c.unicode());
+    for (const QChar c : text)
+        out += UnicodeToWin1252(c.unicode());
     return out;
 }

@@ -123,7 +123,8 @@ TModalResult QtUi::messageDlg(const std::string& text, TMsgDlgType type, unsigne
 TModalResult QtUi::showBox(const std::string& text, QMessageBox::Icon icon, unsigned buttons)
 {
     // Error texts may carry what a server or a driver echoed: no configured secret is shown.
-    QMessageBox box(icon, kApplicationTitle, FromWin1252(MaskSecrets(text)), QMessageBox::NoButton, window_.get());
+    QMessageBox box(icon, kApplicationTitle, FromWin1252(MaskSecrets(text)), QMessageBox::NoButton,
+                    window_.get());
     QMessageBox::StandardButtons qtButtons;
     for (const auto& m : kButtons)
         if (buttons & m.button) qtButtons |= m.qt;

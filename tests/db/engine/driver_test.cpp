@@ -241,8 +241,9 @@ TEST_P(DriverTest, TransactionsCommitOrRollBackTogether)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverTest,
-                         ::testing::ValuesIn(TestedEngines({EngineKind::Standard, EngineKind::Interbase, EngineKind::MSSQL},
-                                                                 EngineKind::Interbase)),
+                         ::testing::ValuesIn(TestedEngines({EngineKind::Standard, EngineKind::Interbase,
+                                                            EngineKind::MSSQL},
+                                                           EngineKind::Interbase)),
                          [](const auto& info) { return KindName(info.param); });
 
 } // namespace

@@ -28,7 +28,10 @@ public:
         EXPECT_NE(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"), nullptr);
 #endif
     }
-    ~CommaLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_NUMERIC, previous_.c_str());
+    }
     CommaLocale(const CommaLocale&) = delete;
     CommaLocale& operator=(const CommaLocale&) = delete;
 

@@ -213,7 +213,8 @@ TEST_P(Corrections, PernambucoRateChangesOnlyBeforeFebruary2016)
     EXPECT_EQ(d.Rows("SELECT ICMS1, ICMS2 FROM ICMSSubs"), (Rows{{"18", "18"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, Corrections, ::testing::ValuesIn(TestedEngines({"Standard", "Interbase"})),
+INSTANTIATE_TEST_SUITE_P(Databases, Corrections,
+                         ::testing::ValuesIn(TestedEngines({"Standard", "Interbase"})),
                          [](const auto& info) { return std::string(info.param); });
 
 } // namespace

@@ -100,7 +100,8 @@ TEST(MssqlPath, CatalogueLoopAddsColumnsAndReportsARefusedTable)
                        {"Bbb", "Nome", "Varchar(10)"},
                        {"Ccc", "Id", "Integer"}});
 
-    EXPECT_THROW(PercorrerCatalogo(db.database(), console.ui().gauge(), console.ui(), TTipoBanco::MSSQL), EDatabaseError);
+    EXPECT_THROW(PercorrerCatalogo(db.database(), console.ui().gauge(), console.ui(), TTipoBanco::MSSQL),
+                 EDatabaseError);
     EXPECT_EQ(Count(console.output(), "Problemas ao criar tabela Bbb"), 1u) << console.output();
     EXPECT_EQ(db.columns("Aaa"), (Columns{"CHAVE", "TOTAL"}));
     // The probe of the refused table ended the loop before Ccc.
