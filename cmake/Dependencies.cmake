@@ -33,7 +33,12 @@ endfunction()
 
 find_package(PkgConfig REQUIRED)
 find_package(SQLite3 REQUIRED)
-find_package(ODBC REQUIRED)
+if(NOT WIN32)
+  # On Windows the engine links the system's odbc32 by name: an imported
+  # target names its import library by path, after which CMake switches the
+  # linker back to DLLs, and the C++ runtime would then be one.
+  find_package(ODBC REQUIRED)
+endif()
 atv_imported_library(pxlib PKG pxlib HEADER paradox.h LIBRARIES px pxlib)
 atv_imported_library(sodium PKG libsodium HEADER sodium.h LIBRARIES sodium)
 if(WIN32)
