@@ -131,7 +131,7 @@ TEST_F(WindowsUpdateRun, ServerUnreachableShowsOneMessageAndTouchesNothing)
     EXPECT_FALSE(fs::exists(shop + "/Vestra.bkp"));
 }
 
-// After a first update, package 1 disappears from the server: its message,
+// After a first update, the program's package disappears from the server: its message,
 // the backup back in place, one message for every later package, and the
 // program of the first update started again.
 TEST_F(WindowsUpdateRun, MissingProgramPackageRestoresTheBackup)

@@ -27,21 +27,6 @@ sockaddr_in loopback(int port)
 
 } // namespace
 
-PeerSocket& PeerSocket::operator=(PeerSocket&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-PeerSocket::~PeerSocket()
-{
-    close();
-}
-
 void PeerSocket::close()
 {
     if (fd_ >= 0) ::close(int(fd_));

@@ -43,21 +43,6 @@ std::intptr_t handleOf(SOCKET s)
 
 } // namespace
 
-PeerSocket& PeerSocket::operator=(PeerSocket&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-PeerSocket::~PeerSocket()
-{
-    close();
-}
-
 void PeerSocket::close()
 {
     if (fd_ >= 0) closesocket(native(fd_));

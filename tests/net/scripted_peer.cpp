@@ -2,6 +2,23 @@
 
 #include <chrono>
 
+// The socket calls themselves are in peer_socket_posix.cpp and
+// peer_socket_win32.cpp.
+PeerSocket& PeerSocket::operator=(PeerSocket&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+PeerSocket::~PeerSocket()
+{
+    close();
+}
+
 std::string ScriptedPeer::Session::command()
 {
     const std::string line = control_.readLine();
