@@ -2,8 +2,9 @@
 // the way the reference-data import does: TTable Insert, field assignment
 // and Post, all in one transaction.
 //   engine_insert_bench sqlite DIR ROWS.csv
-//   engine_insert_bench firebird SERVER_NAME PASSWORD ROWS.csv
+//   engine_insert_bench firebird SERVER_NAME ROWS.csv  password in ATV_FB_PASSWORD
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -59,14 +60,14 @@ int main(int argc, char** argv)
         if (args.size() == 3 && args[0] == "sqlite") {
             database.Params = {"PATH=" + args[1]};
             run("Float", readRows(args[2]));
-        } else if (args.size() == 4 && args[0] == "firebird") {
+        } else if (args.size() == 3 && args[0] == "firebird" && std::getenv("ATV_FB_PASSWORD")) {
             database.setAliasName("Vestra", TAliasDriver::Firebird);
-            database.Params = {"SERVER NAME=" + args[1], "USER NAME=SYSDBA", "password=" + args[2]};
-            run("Double Precision", readRows(args[3]));
+            database.Params = {"SERVER NAME=" + args[1], "USER NAME=SYSDBA",
+                               std::string("password=") + std::getenv("ATV_FB_PASSWORD")};
+            run("Double Precision", readRows(args[2]));
         } else {
-            std::fprintf(
-                stderr,
-                "usage: engine_insert_bench sqlite DIR ROWS.csv | firebird SERVER PASSWORD ROWS.csv\n");
+            std::fprintf(stderr, "usage: engine_insert_bench sqlite DIR ROWS.csv | firebird SERVER ROWS.csv "
+                                 "(ATV_FB_PASSWORD set)\n");
             return 2;
         }
     } catch (const std::exception& e) {

@@ -1,31 +1,31 @@
 // The catalogue loop on a synthetic catalogue of 300 x SCALE tables with 40
-// columns each: the first run creates every table and adds every column, the
-// second finds everything in place.
-//   schema_bench run Standard|Interbase SCALE DIR   times both runs in DIR
-//   schema_bench script SCALE                       the same statements as
-//                                                   an SQL script (the peer)
-//   schema_bench check Standard|Interbase DIR       one whole schema check
-//                                                   (catalogue, corrections,
-//                                                   imports) on the tables in
-//                                                   DIR, for its peak memory
-// "Interbase" creates a fresh database on the server named by ATV_FB_PORT,
-// ATV_FB_DIR and ATV_FB_PASSWORD (scripts/services/firebird).
+// columns each, one loop per process, so that bench/schema/run times ours
+// from process start to end as it times its peers:
+//   schema_bench catalogue SCALE DIR        writes the catalogue DIR/Vestra.db
+//   schema_bench run Standard DIR           the loop on DIR/Confeccao.sqlite3
+//   schema_bench run Interbase DIR SERVER [SCRIPT]
+//                                           the loop on the existing Firebird
+//                                           database SERVER (password in
+//                                           ATV_FB_PASSWORD); with SCRIPT, every
+//                                           statement and transaction boundary
+//                                           it sends is written there as an
+//                                           isql-fb script
+// The first run on a database creates every table and adds every column,
+// the next one finds everything in place. The SQLite statements are recorded
+// outside this program (bench/support/sqlite_trace.cpp).
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "db/engine/database.h"
-#include "db/engine/firebird_driver.h"
+#include "db/engine/names.h"
 #include "db/engine/paradox_declaration.h"
 #include "db/schema/catalogue_loop.h"
-#include "db/schema/import_tables.h"
-#include "db/schema/schema_check.h"
-#include "db/schema/tipo_banco.h"
+#include "forwarding_driver.h"
 #include "ui/console/console_ui.h"
 
 namespace {
@@ -33,14 +33,6 @@ namespace {
 constexpr int kTables = 300;
 constexpr int kColumns = 40;
 
-std::string TableName(int t)
-{
-    return "Tabela" + std::to_string(t);
-}
-std::string ColumnName(int c)
-{
-    return "Campo" + std::to_string(c);
-}
 std::string ColumnType(int c)
 {
     if (c == 0) return "Integer NOT NULL";
@@ -48,26 +40,94 @@ std::string ColumnType(int c)
     return types[c % 4];
 }
 
-std::vector<std::vector<std::string>> CatalogueRows(int scale)
+void WriteCatalogue(int scale, const std::string& dir)
 {
     std::vector<std::vector<std::string>> rows;
     for (int t = 0; t < kTables * scale; ++t)
         for (int c = 0; c < kColumns; ++c)
-            rows.push_back({TableName(t), ColumnName(c), ColumnType(c)});
-    return rows;
+            rows.push_back({"Tabela" + std::to_string(t), "Campo" + std::to_string(c), ColumnType(c)});
+    WriteParadoxTableFromText(dir + "/Vestra.db", {"Tabela:A31", "Campo:A31", "Tipo:A40"}, rows);
 }
 
-void PrintScript(int scale)
+std::string Quoted(const std::string& text)
 {
-    for (int t = 0; t < kTables * scale; ++t) {
-        const std::string table = TableName(t);
-        std::printf("CREATE TABLE %s (%s %s, PRIMARY KEY(%s));\n", table.c_str(), ColumnName(0).c_str(),
-                    ColumnType(0).c_str(), ColumnName(0).c_str());
-        for (int c = 1; c < kColumns; ++c)
-            std::printf("ALTER TABLE %s ADD %s %s;\n", table.c_str(), ColumnName(c).c_str(),
-                        ColumnType(c).c_str());
-    }
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
 }
+
+// Writes what reaches the Firebird driver as an isql-fb script (which opens
+// a transaction by itself on the next statement after a COMMIT). Outside a
+// transaction the driver commits each statement, so the script does too.
+// The table and column lists are the same reads of the system tables the
+// driver makes for them.
+class ScriptingDriver : public ForwardingDriver {
+public:
+    ScriptingDriver(std::unique_ptr<Driver> real, std::FILE* out)
+        : ForwardingDriver(std::move(real)), out_(out)
+    {
+    }
+
+    void execute(const std::string& sql) override
+    {
+        write(sql);
+        real().execute(sql);
+        if (!real().inTransaction()) write("COMMIT");
+    }
+    ResultSet query(const std::string& sql) override
+    {
+        write(sql);
+        ResultSet result = real().query(sql);
+        if (!real().inTransaction()) write("COMMIT");
+        return result;
+    }
+    std::vector<std::string> tableNames() override
+    {
+        write("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
+              "RDB$VIEW_BLR IS NULL ORDER BY RDB$RELATION_NAME");
+        if (!real().inTransaction()) write("COMMIT");
+        return real().tableNames();
+    }
+    std::vector<std::string> columnNames(const std::string& table) override
+    {
+        write("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = " +
+              Quoted(UpperName(table)) + " ORDER BY RDB$FIELD_POSITION, RDB$FIELD_NAME");
+        if (!real().inTransaction()) write("COMMIT");
+        return real().columnNames(table);
+    }
+    void startTransaction() override { real().startTransaction(); }
+    void commit() override
+    {
+        write("COMMIT");
+        real().commit();
+    }
+    void rollback() override
+    {
+        write("ROLLBACK");
+        real().rollback();
+    }
+    void savepoint(const std::string& name) override
+    {
+        write("SAVEPOINT " + name);
+        real().savepoint(name);
+    }
+    void releaseSavepoint(const std::string& name) override
+    {
+        write("RELEASE SAVEPOINT " + name);
+        real().releaseSavepoint(name);
+    }
+    void rollbackToSavepoint(const std::string& name) override
+    {
+        write("ROLLBACK TO SAVEPOINT " + name);
+        real().rollbackToSavepoint(name);
+    }
+
+private:
+    void write(const std::string& sql) { std::fprintf(out_, "%s;\n", sql.c_str()); }
+
+    std::FILE* out_;
+};
 
 std::string Env(const char* name)
 {
@@ -76,61 +136,29 @@ std::string Env(const char* name)
     return value;
 }
 
-void Connect(TDatabase& database, const std::string& tipo, const std::string& dir)
+int Run(const std::vector<std::string>& args)
 {
-    if (tipo == "Standard") {
-        database.Params = {"PATH=" + dir};
-    } else {
-        const std::string server = "127.0.0.1/" + Env("ATV_FB_PORT") + ":" + Env("ATV_FB_DIR") +
-                                   "/schema-bench-" + std::to_string(::getpid()) + ".fdb";
-        FirebirdDriver::CreateDatabase(server, "SYSDBA", Env("ATV_FB_PASSWORD"));
+    const bool firebird = args[1] == "Interbase";
+    if (::chdir(args[2].c_str()) != 0) throw std::runtime_error("cannot enter " + args[2]);
+    TDatabase database;
+    if (firebird) {
         database.setAliasName("Vestra", TAliasDriver::Firebird);
-        database.Params = {"SERVER NAME=" + server, "USER NAME=SYSDBA", "PASSWORD=" + Env("ATV_FB_PASSWORD")};
+        database.Params = {"SERVER NAME=" + args[3], "USER NAME=SYSDBA",
+                           "PASSWORD=" + Env("ATV_FB_PASSWORD")};
+    } else {
+        database.Params = {"PATH=" + args[2]};
     }
     database.setConnected(true);
-}
-
-double TimedLoop(TDatabase& database, Ui& ui)
-{
-    const auto start = std::chrono::steady_clock::now();
-    PercorrerCatalogo(database, ui.gauge(), ui, TipoBancoDe(TipoBanco));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-int Run(const std::string& tipo, int scale, const std::string& dir)
-{
-    TipoBanco = tipo;
-    WriteParadoxTableFromText(dir + "/Vestra.db", {"Tabela:A31", "Campo:A31", "Tipo:A40"},
-                              CatalogueRows(scale));
-    if (::chdir(dir.c_str()) != 0) throw std::runtime_error("cannot enter " + dir);
+    std::FILE* script = nullptr;
+    if (firebird && args.size() == 5) {
+        script = std::fopen(args[4].c_str(), "w");
+        if (script == nullptr) throw std::runtime_error("cannot write " + args[4]);
+        database.UseDriver(std::make_unique<ScriptingDriver>(database.UseDriver(nullptr), script));
+    }
     std::FILE* quiet = std::fopen("/dev/null", "w");
     ConsoleUi ui(quiet);
-    TDatabase database;
-    Connect(database, tipo, dir);
-    const double first = TimedLoop(database, ui);
-    // A second run takes a fraction of a second: one sample is mostly noise
-    // on a shared machine, so it is the median of five.
-    std::vector<double> seconds;
-    for (int i = 0; i < 5; ++i)
-        seconds.push_back(TimedLoop(database, ui));
-    std::sort(seconds.begin(), seconds.end());
-    const double second = seconds[seconds.size() / 2];
-    std::printf("first=%.4f second=%.4f\n", first, second);
-    std::fclose(quiet);
-    return 0;
-}
-
-int Check(const std::string& tipo, const std::string& dir)
-{
-    TipoBanco = tipo;
-    if (::chdir(dir.c_str()) != 0) throw std::runtime_error("cannot enter " + dir);
-    std::FILE* quiet = std::fopen("/dev/null", "w");
-    ConsoleUi ui(quiet);
-    TDatabase database;
-    Connect(database, tipo, dir);
-    TImportTables tables;
-    TSchemaContext context{database, ui.gauge(), ui, tables, TipoBancoDe(tipo)};
-    ConferirTabelas(context);
+    PercorrerCatalogo(database, ui.gauge(), ui, firebird ? TTipoBanco::Interbase : TTipoBanco::Standard);
+    if (script) std::fclose(script);
     std::fclose(quiet);
     return 0;
 }
@@ -141,17 +169,19 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.size() == 2 && args[0] == "script") {
-            PrintScript(std::stoi(args[1]));
+        if (args.size() == 3 && args[0] == "catalogue") {
+            WriteCatalogue(std::stoi(args[1]), args[2]);
             return 0;
         }
-        if (args.size() == 4 && args[0] == "run") return Run(args[1], std::stoi(args[2]), args[3]);
-        if (args.size() == 3 && args[0] == "check") return Check(args[1], args[2]);
+        if (args.size() == 3 && args[0] == "run" && args[1] == "Standard") return Run(args);
+        if ((args.size() == 4 || args.size() == 5) && args[0] == "run" && args[1] == "Interbase")
+            return Run(args);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "schema_bench: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: schema_bench run Standard|Interbase SCALE DIR | script SCALE | check "
-                         "Standard|Interbase DIR\n");
+    std::fprintf(stderr,
+                 "usage: schema_bench catalogue SCALE DIR | run Standard DIR | run Interbase DIR SERVER "
+                 "[SCRIPT]\n");
     return 2;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console_capture.h"
+#include "platform/secrets.h"
 
 using ScriptedConsole = ConsoleCapture;
 
@@ -65,6 +66,21 @@ TEST(ConsoleUi, ShowsTitleOnceAndOneProgressLinePerWholePercent)
     for (const char c : out)
         lines += c == '\n';
     EXPECT_EQ(lines, 2 + 101 + 1);
+}
+
+// A server's or driver's text that echoes a configured password reaches
+// the terminal without it.
+TEST(ConsoleUi, BoxesMaskTheConfiguredSecrets)
+{
+    ScriptedConsole console("");
+    RegisterSecret("S3cret");
+    console.ui().showException("530 Your password S3cret is wrong");
+    console.ui().showMessage("Falha: S3cret");
+    ClearSecrets();
+    const std::string shown = console.output();
+    EXPECT_NE(shown.find("530 Your password **** is wrong"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Falha: ****"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("S3cret"), std::string::npos) << shown;
 }
 
 TEST(ConsoleUi, TimersFireFromTheLoopAndAnIdleLoopEndsWithTheExitStatus)
