@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "net/low_speed_watch.h"
 #include "platform/file_stream.h"
 
 namespace {
@@ -40,8 +41,12 @@ void TFtpClient::reportLine(const std::string& line)
 FtpReply TFtpClient::ReadReply()
 {
     setReplyNumber(0);
-    const FtpReply reply = ReadFtpReply([this] {
+    // Line by line a reply could crawl for ever within its size bound.
+    LowSpeedWatch speed(IdleLimit);
+    const FtpReply reply = ReadFtpReply([this, &speed] {
+        if (speed.tooSlow()) giveUp(kLowSpeedFailure);
         const std::string line = ReadLn();
+        speed.received(line.size());
         reportLine(line);
         return line;
     });

@@ -2,6 +2,7 @@
 // capture of a stream into a file.
 #include <cstring>
 
+#include "net/low_speed_watch.h"
 #include "net/socket_transport.h"
 #include "platform/convert.h"
 #include "platform/file_stream.h"
@@ -31,7 +32,7 @@ void TSocketTransport::SendBuffer(const char* data, std::uint16_t length)
                 continue;
             }
             CheckError(sock::WSAEWOULDBLOCK);
-            if (idle.expired()) idleExpired("Nothing could be sent");
+            if (idle.expired()) giveUp("Nothing could be sent");
             // Would block: wait for room without running any messages.
             std::vector<sock::PollItem> room{sock::PollItem{socket_, sock::kWritable, 0}};
             sock::Poll(room, kPollMs);
@@ -92,7 +93,7 @@ std::string TSocketTransport::Read(std::uint16_t count)
                 waiting = n;
                 idle.moved();
             }
-            if (idle.expired()) idleExpired("Nothing received");
+            if (idle.expired()) giveUp("Nothing received");
             wait();
         }
         raiseIfCanceled("Socket send aborted");
@@ -106,6 +107,7 @@ std::string TSocketTransport::ReadLn()
     Status(8, "ReadLn");
     const TimerScope timer(*this);
     IdleWatch idle(IdleLimit);
+    LowSpeedWatch speed(IdleLimit);
     std::string result;
     std::size_t taken = 0;
     while (!canceled_) {
@@ -128,6 +130,7 @@ std::string TSocketTransport::ReadLn()
             if (got > 0) {
                 result.append(Buffer.data() + taken, static_cast<std::size_t>(got));
                 taken += static_cast<std::size_t>(got);
+                speed.received(static_cast<std::size_t>(got));
             }
             if (lf) return result;
             // A line longer than the staging area comes back in pieces.
@@ -137,7 +140,8 @@ std::string TSocketTransport::ReadLn()
             // Not connected in the middle of a line: no reply, like a closed peer.
             return "";
         }
-        if (idle.expired()) idleExpired("Nothing received");
+        if (idle.expired()) giveUp("Nothing received");
+        if (speed.tooSlow()) giveUp(kLowSpeedFailure);
         wait();
     }
     raiseIfCanceled("Socket readln aborted");
@@ -180,6 +184,7 @@ void TSocketTransport::CaptureFile(const std::string& fileName)
     const TimerScope timer(*this);
     TFileStream file(fileName, fmCreate);
     IdleWatch idle(IdleLimit);
+    LowSpeedWatch speed(IdleLimit);
     while (!canceled_) {
         const long n = receive(Buffer.data(), kBlockSize, false);
         if (n == 0) break;
@@ -187,11 +192,13 @@ void TSocketTransport::CaptureFile(const std::string& fileName)
             file.WriteBuffer(Buffer.data(), static_cast<std::size_t>(n));
             bytesRecvd_ += static_cast<int>(n);
             idle.moved();
+            speed.received(static_cast<std::size_t>(n));
             if (OnPacketRecvd) OnPacketRecvd(*this);
         } else if (notConnectedAfterReceive()) {
             break;
         }
-        if (idle.expired()) idleExpired("Nothing received");
+        if (idle.expired()) giveUp("Nothing received");
+        if (speed.tooSlow()) giveUp(kLowSpeedFailure);
         wait();
     }
     raiseIfCanceled("Socket send aborted");

@@ -242,7 +242,7 @@ sock::Handle TSocketTransport::Accept()
     Status(4, "Accepting");
     const IdleWatch idle(IdleLimit);
     while (!eventArrived_ && !canceled_) {
-        if (idle.expired()) idleExpired("No data connection arrived");
+        if (idle.expired()) giveUp("No data connection arrived");
         wait();
     }
     if (canceled_) throw ESockError("Accepting Canceled");
@@ -316,7 +316,7 @@ std::string TSocketTransport::ErrorMessage(std::uint16_t code)
     return SocketErrorText(code);
 }
 
-void TSocketTransport::idleExpired(const std::string& what)
+void TSocketTransport::giveUp(const std::string& what)
 {
     CloseSocket();
     throw ESockError(what + " for " + std::to_string(IdleLimit) + " ms");

@@ -14,7 +14,8 @@
 //
 // IdleLimit bounds every wait by inactivity: a wait in which nothing moves
 // for that long closes the socket and raises ESockError, so a peer that
-// stops answering can never hold the program for ever.
+// stops answering can never hold the program for ever. A line or a file
+// arriving below 1 KiB/s for that long fails the same way (LowSpeedWatch).
 #pragma once
 
 #include <array>
@@ -136,6 +137,9 @@ protected:
     void setLastReply(const std::string& line) { lastReply_ = line; }
     void setCanceled(bool canceled) { canceled_ = canceled; }
     const MessagePump& messagePump() const { return processMessages_; }
+    // A wait that saw nothing move, or too little, for IdleLimit: the
+    // connection is given up with "<what> for <IdleLimit> ms".
+    [[noreturn]] void giveUp(const std::string& what);
 
 private:
     // Where the socket stands; what the waits and the notifications look at.
@@ -185,8 +189,6 @@ private:
     bool notConnectedAfterReceive();
     // A wait ended by Cancel clears it and raises EAbortError with message.
     void raiseIfCanceled(const char* message);
-    // A wait in which nothing moved for IdleLimit: the connection is given up.
-    [[noreturn]] void idleExpired(const std::string& what);
     [[noreturn]] void connectFailed(bool timedOut);
 
     MessagePump processMessages_;
