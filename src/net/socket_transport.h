@@ -21,12 +21,16 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/socket_errors.h"
 #include "net/thread_timer.h"
+#include "net/tls_channel.h"
 #include "platform/socket.h"
+
+class TFileStream;
 
 class TSocketTransport {
 public:
@@ -93,11 +97,22 @@ public:
     std::string Read(std::uint16_t count);
     // One line including its LF; empty when the peer closed.
     std::string ReadLn();
+    // A block the file system refuses raises EWriteError
+    // "Cannot write file "NAME"", with ": disk full" when space ran out.
     void CaptureFile(const std::string& fileName);
     bool DataAvailable();
     void ClearInput();
     void Listen(bool UseLookupMessage);
     void CloseSocket();
+    // Makes the connection a TLS one (the client's side): the handshake,
+    // then the policy's check of the server; every later read and write
+    // goes through it. Raises ETlsError (the connection is then closed),
+    // or as the other waits do on silence, Cancel and the time-out.
+    void StartTls(const TlsPolicy& policy, std::shared_ptr<TlsSession> resume = nullptr);
+    bool Secure() const { return tls_ != nullptr; }
+    // The session a data connection resumes; null without TLS.
+    std::shared_ptr<TlsSession> SecureSession() const { return tls_ ? tls_->Session() : nullptr; }
+    bool SecureSessionResumed() const { return tls_ && tls_->Resumed(); }
     // Makes a socket returned by Accept this component's socket and closes
     // the listening one.
     void UseAcceptedSocket(sock::Handle accepted);
@@ -174,6 +189,9 @@ private:
     void handleListenNotification(unsigned ready);
     void handleStreamNotification(unsigned ready);
     long receive(char* data, std::size_t length, bool peek);
+    long send(const char* data, std::size_t length);
+    void waitForTls(TlsChannel::Step step);
+    void writeBlock(TFileStream& file, const std::string& fileName, std::size_t size);
     void wait();
     void TimerOn();
     void TimerOff();
@@ -210,6 +228,7 @@ private:
     std::string lastReply_;
     std::int16_t replyNumber_ = 0;
     sock::Handle socket_ = sock::kNoSocket;
+    std::unique_ptr<TlsChannel> tls_; // set while the connection is a TLS one
 
     // The notifications the polling stands in for.
     Phase phase_ = Phase::idle;
