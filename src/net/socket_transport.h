@@ -112,7 +112,6 @@ public:
     bool Secure() const { return tls_ != nullptr; }
     // The session a data connection resumes; null without TLS.
     std::shared_ptr<TlsSession> SecureSession() const { return tls_ ? tls_->Session() : nullptr; }
-    bool SecureSessionResumed() const { return tls_ && tls_->Resumed(); }
     // Makes a socket returned by Accept this component's socket and closes
     // the listening one.
     void UseAcceptedSocket(sock::Handle accepted);

@@ -59,7 +59,6 @@ public:
 
     // The session for the data connections, after the handshake.
     std::shared_ptr<TlsSession> Session() const;
-    bool Resumed() const;
     // Tells the peer the connection ends (close_notify), without waiting.
     void Shutdown();
 

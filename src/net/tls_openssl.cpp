@@ -233,11 +233,6 @@ std::shared_ptr<TlsSession> TlsChannel::Session() const
     return session ? std::make_shared<TlsSession>(session) : nullptr;
 }
 
-bool TlsChannel::Resumed() const
-{
-    return SSL_session_reused(impl_->ssl) == 1;
-}
-
 void TlsChannel::Shutdown()
 {
     SSL_shutdown(impl_->ssl);

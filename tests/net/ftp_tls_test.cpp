@@ -1,14 +1,12 @@
 // FTP over TLS against real servers (pyftpdlib's TLS handler, and vsftpd,
 // which also refuses a data connection that does not resume the control
-// connection's session), with certificates made for the test: a CA that
-// stands in for the system's trust store (SSL_CERT_FILE, which the
-// system's TLS library reads as its CA bundle), a certificate for
-// localhost, one for another name, an expired one and a self-signed one.
-// Linux only: the Windows program has no TLS yet.
+// connection's session), with certificates made for the test: a CA put in
+// the system's trust store (TrustTestCa), a certificate for localhost, one
+// for another name, an expired one and a self-signed one. The reasons are
+// the TLS library's words (OpenSSL on Linux, mbed TLS on Windows).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -20,9 +18,12 @@
 #include "scratch_dir.h"
 #include "scripted_peer.h"
 #include "test_files.h"
+#include "trusted_ca.h"
 
 namespace {
 
+using ::testing::AnyOf;
+using ::testing::Eq;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -43,7 +44,7 @@ struct Certificates {
         std::istringstream lines(made.output);
         for (std::string line; std::getline(lines, line);)
             pins[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
-        ::setenv("SSL_CERT_FILE", dir.path("ca.pem").c_str(), 1);
+        TrustTestCa(dir.path("ca.pem"));
     }
     std::string file(const std::string& name) { return dir.path(name + ".pem"); }
 };
@@ -126,13 +127,17 @@ TEST_F(FtpTls, ServerThatFailsTheCheckNeverSeesTheLogIn)
 {
     const struct {
         const char* certificate;
-        const char* pin; // a certificate's pin, or nullptr
-        const char* reason;
+        const char* pin;    // a certificate's pin, or nullptr
+        const char* reason; // OpenSSL's
+        const char* mbedReason;
     } cases[] = {
-        {"wrong-name", nullptr, "hostname mismatch"},
-        {"expired", nullptr, "certificate has expired"},
-        {"self-signed", nullptr, "self-signed certificate"},
-        {"localhost", "self-signed", "its key is not the one ChaveServidor names"},
+        {"wrong-name", nullptr, "hostname mismatch",
+         "The certificate Common Name (CN) does not match with the expected CN"},
+        {"expired", nullptr, "certificate has expired", "The certificate validity has expired"},
+        {"self-signed", nullptr, "self-signed certificate",
+         "The certificate is not correctly signed by the trusted CA"},
+        {"localhost", "self-signed", "its key is not the one ChaveServidor names",
+         "its key is not the one ChaveServidor names"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.certificate);
@@ -140,7 +145,8 @@ TEST_F(FtpTls, ServerThatFailsTheCheckNeverSeesTheLogIn)
         ftp.ServerKey = c.pin ? certificates().pins.at(c.pin) : "";
         failures = 0;
         statuses.clear();
-        EXPECT_EQ(logInFailure(), kInvalidCertificate + std::string(c.reason));
+        EXPECT_THAT(logInFailure(), AnyOf(Eq(kInvalidCertificate + std::string(c.reason)),
+                                          Eq(kInvalidCertificate + std::string(c.mbedReason))));
         EXPECT_FALSE(ftp.Connected());
         EXPECT_EQ(failures, 1);
         EXPECT_THAT(statuses, HasSubstr("AUTH TLS"));
