@@ -1,12 +1,14 @@
 // The low-speed limit of a transfer. A peer that never falls silent can
 // still hold a run for ever by sending a byte now and then: the inactivity
 // limit never fires. This watch fails a transfer whose rate stays below
-// kMinBytesPerSecond for a whole limit, measured over samples of at least a
-// second, so one slow moment in a fast transfer costs nothing.
+// kMinBytesPerSecond for a whole limit after a first slow sample, measured
+// over samples of at least a second, so one slow moment in a fast transfer
+// costs nothing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // What a transfer that crawled fails with (followed by " for N ms").
 inline constexpr const char* kLowSpeedFailure = "Less than 1 KiB/s received";
@@ -24,7 +26,7 @@ public:
 
 private:
     int limitMs_;
-    std::uint32_t slowSince_;   // start of the current run of slow samples
-    std::uint32_t sampleStart_; // the sample being counted
+    std::optional<std::uint32_t> slowSince_; // end of the first slow sample of the current run
+    std::uint32_t sampleStart_;              // the sample being counted
     std::uint64_t sampleBytes_ = 0;
 };

@@ -7,18 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
-
 #include "ftp_server.h"
-#include "host_command.h"
-#include "host_script.h"
 #include "net/ftp_client.h"
 #include "platform/files.h"
 #include "scratch_dir.h"
 #include "scripted_peer.h"
 #include "test_files.h"
-#include "trusted_ca.h"
+#include "tls_certificates.h"
 
 namespace {
 
@@ -29,31 +24,6 @@ using ::testing::StartsWith;
 
 constexpr const char* kUser = "tlsuser";
 constexpr const char* kPassword = "tls-pass-word-7";
-
-// The certificates of the whole suite, made once; SHA-256 pins by name.
-struct Certificates {
-    ScratchDir dir;
-    std::map<std::string, std::string> pins;
-
-    Certificates()
-    {
-        const HostCommandResult made = RunHostCommand(
-            "/usr/bin/python3 " + quoted(std::string(ATV_SOURCE_DIR) + "/tests/net/tls_certificates.py") +
-            " " + quoted(HostPath(dir.path(""))));
-        if (made.status != 0) throw std::runtime_error("tls_certificates.py failed");
-        std::istringstream lines(made.output);
-        for (std::string line; std::getline(lines, line);)
-            pins[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
-        TrustTestCa(dir.path("ca.pem"));
-    }
-    std::string file(const std::string& name) { return dir.path(name + ".pem"); }
-};
-
-Certificates& certificates()
-{
-    static Certificates made;
-    return made;
-}
 
 class FtpTls : public ::testing::Test {
 protected:
