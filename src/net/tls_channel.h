@@ -66,3 +66,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Whether digest (the SHA-256 of the server's SubjectPublicKeyInfo) is the
+// key pinnedKey names in hexadecimal, in any letter case.
+bool PinnedKeyMatches(const std::string& pinnedKey, const unsigned char* digest, std::size_t length);

@@ -12,7 +12,6 @@
 #include <mbedtls/x509_crt.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -55,24 +54,6 @@ std::string errorText(int code)
 {
     char text[200];
     mbedtls_strerror(code, text, sizeof text);
-    return text;
-}
-
-std::string hex(const unsigned char* bytes, std::size_t length)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < length; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -140,7 +121,7 @@ struct TlsChannel::Impl {
             unsigned char digest[32];
             if (length > 0 &&
                 mbedtls_sha256_ret(der.data() + der.size() - length, std::size_t(length), digest, 0) == 0 &&
-                lower(policy.pinnedKey) == hex(digest, sizeof digest))
+                PinnedKeyMatches(policy.pinnedKey, digest, sizeof digest))
                 return;
             throw ETlsError(std::string(kInvalidCertificate) + "its key is not the one ChaveServidor names");
         }

@@ -7,8 +7,6 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
-#include <cctype>
-
 #include "net/tls_channel.h"
 
 class TlsSession {
@@ -73,35 +71,18 @@ std::string lastError(const char* otherwise)
     return text;
 }
 
-std::string hex(const unsigned char* bytes, std::size_t length)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < length; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// SHA-256 of the certificate's SubjectPublicKeyInfo.
-std::string keyDigest(X509* certificate)
+// Whether the certificate's key (its SubjectPublicKeyInfo) is the pinned one.
+bool keyIsPinned(X509* certificate, const std::string& pinnedKey)
 {
     unsigned char* der = nullptr;
     const int length = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(certificate), &der);
-    if (length <= 0) return "";
+    if (length <= 0) return false;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    EVP_Digest(der, static_cast<std::size_t>(length), digest, &size, EVP_sha256(), nullptr);
+    const bool digested =
+        EVP_Digest(der, static_cast<std::size_t>(length), digest, &size, EVP_sha256(), nullptr) == 1;
     OPENSSL_free(der);
-    return hex(digest, size);
+    return digested && PinnedKeyMatches(pinnedKey, digest, size);
 }
 
 } // namespace
@@ -129,12 +110,11 @@ struct TlsChannel::Impl {
     {
         X509* certificate = SSL_get1_peer_certificate(ssl);
         if (!certificate) throw ETlsError(std::string(kInvalidCertificate) + "none was sent");
-        const std::string digest = keyDigest(certificate);
+        const bool pinned = !policy.pinnedKey.empty() && keyIsPinned(certificate, policy.pinnedKey);
         X509_free(certificate);
-        if (!policy.pinnedKey.empty()) {
-            if (lower(policy.pinnedKey) == digest) return;
+        if (pinned) return;
+        if (!policy.pinnedKey.empty())
             throw ETlsError(std::string(kInvalidCertificate) + "its key is not the one ChaveServidor names");
-        }
         const long result = SSL_get_verify_result(ssl);
         if (result != X509_V_OK)
             throw ETlsError(kInvalidCertificate + std::string(X509_verify_cert_error_string(result)));
