@@ -18,6 +18,8 @@ TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings, co
     FTPVestra.Password = settings_.Senha;
     FTPVestra.Passive = true;
     FTPVestra.IdleLimit = settings_.TempoLimite * 1000;
+    FTPVestra.Security = settings_.Tls ? TFtpSecurity::Tls : TFtpSecurity::None;
+    FTPVestra.ServerKey = settings_.ChaveServidor;
     FTPVestra.FirewallType = TFirewallType::FTUser;
     FTPVestra.FWAuthenticate = false;
     FTPVestra.ProxyPort = 0;

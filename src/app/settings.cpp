@@ -49,5 +49,8 @@ UpdaterSettings ReadUpdaterSettings()
     s.SenhaTabelas = readSecret("SenhaTabelas", "5829317");
     s.ChavePublica = readAtualizador("ChavePublica", "");
     s.TempoLimite = numberOrDefault(readAtualizador("TempoLimite", "60"), 0, 86400, 60);
+    const std::string seguranca = readAtualizador("Seguranca", "Nenhuma");
+    s.Tls = !seguranca.empty() && seguranca != "Nenhuma";
+    s.ChaveServidor = readAtualizador("ChaveServidor", "");
     return s;
 }

@@ -33,6 +33,11 @@ struct UpdaterSettings {
     // Seconds the update server may stay silent in any wait (log-in, a
     // command, a transfer) before that step fails; 0: no limit.
     int TempoLimite = 60;
+    // FTP over TLS. Only "Nenhuma" (or nothing) means plain FTP: a value
+    // mistyped must not send the password in the clear.
+    bool Tls = false;
+    // SHA-256 of the update server's public key in hexadecimal; pins it.
+    std::string ChaveServidor;
 };
 
 // The section "Atualizador". A port that is not a number from 1 to 65535

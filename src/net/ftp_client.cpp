@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "net/low_speed_watch.h"
 #include "platform/file_stream.h"
 
 namespace {
@@ -40,8 +41,12 @@ void TFtpClient::reportLine(const std::string& line)
 FtpReply TFtpClient::ReadReply()
 {
     setReplyNumber(0);
-    const FtpReply reply = ReadFtpReply([this] {
+    // Line by line a reply could crawl for ever within its size bound.
+    LowSpeedWatch speed(IdleLimit);
+    const FtpReply reply = ReadFtpReply([this, &speed] {
+        if (speed.tooSlow()) giveUp(kLowSpeedFailure);
         const std::string line = ReadLn();
+        speed.received(line.size());
         reportLine(line);
         return line;
     });
@@ -109,6 +114,7 @@ void TFtpClient::logIn()
 {
     const FtpReply greeting = ReadReply();
     if (greeting.number > 400) logInFailed(greeting.first);
+    if (Security == TFtpSecurity::Tls) secureControlConnection();
 
     if (FWAuthenticate) {
         failIfRefused(command("USER " + FWUserID), 401, 599);
@@ -142,7 +148,33 @@ void TFtpClient::logIn()
         Status(1, "PASS ");
         failIfRefused(command("PASS " + Password), 401, 599);
     }
+    if (Security == TFtpSecurity::Tls) protectDataConnections();
     if (OnConnect) OnConnect(*this);
+}
+
+TlsPolicy TFtpClient::tlsPolicy() const
+{
+    return TlsPolicy{Proxy.empty() ? Host : Proxy, ServerKey};
+}
+
+// Before the user name: nothing of the log-in may travel in the clear, and
+// a server that cannot offer TLS is refused, never used without it.
+void TFtpClient::secureControlConnection()
+{
+    if (command("AUTH TLS").number != 234) logInFailed(kNoSecureConnection);
+    try {
+        StartTls(tlsPolicy());
+    } catch (const ETlsError&) {
+        if (OnConnectionFailed) OnConnectionFailed(*this);
+        throw;
+    }
+}
+
+// Without PROT P the files would come in the clear.
+void TFtpClient::protectDataConnections()
+{
+    if (command("PBSZ 0").number >= 400) logInFailed(kNoSecureConnection);
+    if (command("PROT P").number >= 400) logInFailed(kNoSecureConnection);
 }
 
 // --- log-out ---
@@ -246,6 +278,9 @@ int TFtpClient::requestFile(const std::string& remoteFile)
     const FtpReply preliminary = command("RETR " + remoteFile);
     throwIfRefused(preliminary, 301, 599);
     if (!Passive) DataSocket->UseAcceptedSocket(DataSocket->Accept());
+    // Servers start the data connection's TLS after the preliminary reply;
+    // resuming the control connection's session shows them it is ours.
+    if (Secure()) DataSocket->StartTls(tlsPolicy(), SecureSession());
     setBytesTotal(SizeFromReply(preliminary.last));
     return BytesTotal();
 }

@@ -25,6 +25,16 @@
 
 enum class TFirewallType { FTUser, FtOpen, FtSite };
 
+// None: plain FTP. Tls: FTP over TLS (explicit): AUTH TLS after the
+// greeting, the log-in inside TLS, PBSZ 0 and PROT P, every data
+// connection in TLS resuming the control connection's session. A server
+// that refuses, a certificate that fails the check (TlsPolicy: the trust
+// store and Host, or ServerKey) or a failed handshake fails the log-in; it
+// never falls back to plain FTP and no password is sent before the check.
+enum class TFtpSecurity { None, Tls };
+
+inline constexpr const char* kNoSecureConnection = "O servidor n\xE3o oferece conex\xE3o segura";
+
 // Command kinds reported to OnFailure and OnSuccess; the download is the tenth.
 enum class TCmdType {
     cmdNone,
@@ -61,6 +71,10 @@ public:
     bool FWAuthenticate = false;
     int Vendor = 2411;
     bool ParseList = false;
+    TFtpSecurity Security = TFtpSecurity::None;
+    // With Tls: the SHA-256 of the server's public key in hexadecimal; when
+    // set, that key is accepted whatever the trust store says.
+    std::string ServerKey;
 
     // --- events (OnPacketRecvd, OnStatus, ... come from TSocketTransport) ---
     TClientNotifyEvent OnConnect; // log-in completed
@@ -91,6 +105,9 @@ private:
     void reportLine(const std::string& line);
     void discardControlInput();
     void logIn();
+    void secureControlConnection();
+    void protectDataConnections();
+    TlsPolicy tlsPolicy() const;
     [[noreturn]] void logInFailed(const std::string& reply);
     void failIfRefused(const FtpReply& reply, int low, int high);
     void downloadSteps(const std::string& remoteFile, const std::string& localFile);

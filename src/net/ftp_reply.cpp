@@ -38,10 +38,12 @@ FtpReply ReadFtpReply(const std::function<std::string()>& readLine)
     reply.number = StrToInt(reply.first.substr(0, 3));
     std::size_t size = reply.first.size();
     reply.last = reply.first;
-    while (size <= kMaxReplyBytes && ContinuesReply(reply.last)) {
-        reply.last = readLine();
-        if (reply.last.empty()) closedInReply();
-        size += reply.last.size();
+    if (reply.first.size() > 3 && reply.first[3] == '-') {
+        do {
+            reply.last = readLine();
+            if (reply.last.empty()) closedInReply();
+            size += reply.last.size();
+        } while (size <= kMaxReplyBytes && !EndsReply(reply.first, reply.last));
     }
     if (size > kMaxReplyBytes)
         throw FTPException("Invalid reply from the server: longer than " + std::to_string(kMaxReplyBytes) +
@@ -49,9 +51,12 @@ FtpReply ReadFtpReply(const std::function<std::string()>& readLine)
     return reply;
 }
 
-bool ContinuesReply(const std::string& line)
+// The code alone on the line is taken as the end too: a server that leaves
+// out the space means nothing else by it.
+bool EndsReply(const std::string& first, const std::string& line)
 {
-    return !line.empty() && (line[0] == ' ' || (line.size() >= 4 && line[3] == '-'));
+    if (line.size() < 3 || line.compare(0, 3, first, 0, 3) != 0) return false;
+    return line.size() == 3 || line[3] == ' ' || line[3] == '\r' || line[3] == '\n';
 }
 
 int SizeFromReply(const std::string& line)

@@ -29,15 +29,16 @@ inline constexpr std::size_t kMaxReplyBytes = 65536;
 
 // Reads one whole reply through readLine, which returns one line with its
 // LF, or "" when the connection closed. The first line must start with a
-// three-digit code; a line that starts with a space or has "-" right after
-// the code continues the reply. Raises ESockError when the connection
+// three-digit code; with "-" right after it the reply goes on, whatever the
+// middle lines hold, up to the line that starts with the same code and a
+// space. Raises ESockError when the connection
 // closes before the reply ends, FTPException for a reply without a code or
 // longer than kMaxReplyBytes.
 FtpReply ReadFtpReply(const std::function<std::string()>& readLine);
 
-// A line that continues a multi-line reply: it starts with a space or has
-// "-" in its fourth place.
-bool ContinuesReply(const std::string& line);
+// The line that ends a multi-line reply whose first line is first: the same
+// three digits, then a space (or the line's end).
+bool EndsReply(const std::string& first, const std::string& line);
 
 // The number before the first "BYTE" (any case), e.g. 123456 for
 // "150 Opening BINARY mode data connection for f.zip (123456 bytes).";

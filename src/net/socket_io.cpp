@@ -2,6 +2,7 @@
 // capture of a stream into a file.
 #include <cstring>
 
+#include "net/low_speed_watch.h"
 #include "net/socket_transport.h"
 #include "platform/convert.h"
 #include "platform/file_stream.h"
@@ -11,7 +12,21 @@ long TSocketTransport::receive(char* data, std::size_t length, bool peek)
     // Every receive lets the next read notification through, as on the
     // platform the notifications come from.
     readArmed_ = true;
-    return sock::Receive(socket_, data, length, peek);
+    if (!tls_) return sock::Receive(socket_, data, length, peek);
+    // A TLS record is at most 16 KiB: a read takes what has arrived, record
+    // by record, so a file is written in blocks as large as without TLS.
+    long total = 0;
+    do {
+        const long n = tls_->Read(data + total, length - std::size_t(total), peek);
+        if (n <= 0) return total > 0 ? total : n;
+        total += n;
+    } while (!peek && std::size_t(total) < length);
+    return total;
+}
+
+long TSocketTransport::send(const char* data, std::size_t length)
+{
+    return tls_ ? tls_->Write(data, length) : sock::Send(socket_, data, length);
 }
 
 void TSocketTransport::SendBuffer(const char* data, std::uint16_t length)
@@ -23,7 +38,7 @@ void TSocketTransport::SendBuffer(const char* data, std::uint16_t length)
         std::size_t sent = 0;
         IdleWatch idle(IdleLimit);
         while (!canceled_ && sent < size) {
-            const long n = sock::Send(socket_, data + sent, size - sent);
+            const long n = send(data + sent, size - sent);
             if (n == 0) break;
             if (n > 0) {
                 sent += static_cast<std::size_t>(n);
@@ -31,7 +46,7 @@ void TSocketTransport::SendBuffer(const char* data, std::uint16_t length)
                 continue;
             }
             CheckError(sock::WSAEWOULDBLOCK);
-            if (idle.expired()) idleExpired("Nothing could be sent");
+            if (idle.expired()) giveUp("Nothing could be sent");
             // Would block: wait for room without running any messages.
             std::vector<sock::PollItem> room{sock::PollItem{socket_, sock::kWritable, 0}};
             sock::Poll(room, kPollMs);
@@ -92,7 +107,7 @@ std::string TSocketTransport::Read(std::uint16_t count)
                 waiting = n;
                 idle.moved();
             }
-            if (idle.expired()) idleExpired("Nothing received");
+            if (idle.expired()) giveUp("Nothing received");
             wait();
         }
         raiseIfCanceled("Socket send aborted");
@@ -106,6 +121,7 @@ std::string TSocketTransport::ReadLn()
     Status(8, "ReadLn");
     const TimerScope timer(*this);
     IdleWatch idle(IdleLimit);
+    LowSpeedWatch speed(IdleLimit);
     std::string result;
     std::size_t taken = 0;
     while (!canceled_) {
@@ -128,6 +144,7 @@ std::string TSocketTransport::ReadLn()
             if (got > 0) {
                 result.append(Buffer.data() + taken, static_cast<std::size_t>(got));
                 taken += static_cast<std::size_t>(got);
+                speed.received(static_cast<std::size_t>(got));
             }
             if (lf) return result;
             // A line longer than the staging area comes back in pieces.
@@ -137,7 +154,8 @@ std::string TSocketTransport::ReadLn()
             // Not connected in the middle of a line: no reply, like a closed peer.
             return "";
         }
-        if (idle.expired()) idleExpired("Nothing received");
+        if (idle.expired()) giveUp("Nothing received");
+        if (speed.tooSlow()) giveUp(kLowSpeedFailure);
         wait();
     }
     raiseIfCanceled("Socket readln aborted");
@@ -173,6 +191,15 @@ std::string TSocketTransport::Transaction(const std::string& command)
     return lastReply_;
 }
 
+// A block the file system refused fails the capture with the file's name,
+// and with the reason when it is the lack of space: the shop has to know
+// which disk to clear.
+void TSocketTransport::writeBlock(TFileStream& file, const std::string& fileName, std::size_t size)
+{
+    if (file.Write(Buffer.data(), size) == size) return;
+    throw EWriteError("Cannot write file \"" + fileName + "\"" + (file.OutOfSpace() ? ": disk full" : ""));
+}
+
 void TSocketTransport::CaptureFile(const std::string& fileName)
 {
     Status(8, "CaptureFile");
@@ -180,18 +207,21 @@ void TSocketTransport::CaptureFile(const std::string& fileName)
     const TimerScope timer(*this);
     TFileStream file(fileName, fmCreate);
     IdleWatch idle(IdleLimit);
+    LowSpeedWatch speed(IdleLimit);
     while (!canceled_) {
         const long n = receive(Buffer.data(), kBlockSize, false);
         if (n == 0) break;
         if (n > 0) {
-            file.WriteBuffer(Buffer.data(), static_cast<std::size_t>(n));
+            writeBlock(file, fileName, static_cast<std::size_t>(n));
             bytesRecvd_ += static_cast<int>(n);
             idle.moved();
+            speed.received(static_cast<std::size_t>(n));
             if (OnPacketRecvd) OnPacketRecvd(*this);
         } else if (notConnectedAfterReceive()) {
             break;
         }
-        if (idle.expired()) idleExpired("Nothing received");
+        if (idle.expired()) giveUp("Nothing received");
+        if (speed.tooSlow()) giveUp(kLowSpeedFailure);
         wait();
     }
     raiseIfCanceled("Socket send aborted");

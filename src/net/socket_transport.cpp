@@ -93,6 +93,7 @@ void TSocketTransport::enterPhase(Phase phase)
 // in the system; a fresh socket keeps the component ready for the next one.
 void TSocketTransport::replaceSocketQuietly()
 {
+    tls_.reset();
     if (socket_ != sock::kNoSocket) sock::Close(socket_);
     socket_ = sock::kNoSocket;
     openSocket(false);
@@ -210,12 +211,49 @@ void TSocketTransport::CheckConnection()
     }
 }
 
+// --- TLS ---
+
+void TSocketTransport::StartTls(const TlsPolicy& policy, std::shared_ptr<TlsSession> resume)
+{
+    Status(8, "Start TLS");
+    const TimerScope timer(*this);
+    const IdleWatch idle(IdleLimit);
+    try {
+        tls_ = std::make_unique<TlsChannel>(socket_, policy, std::move(resume));
+        for (TlsChannel::Step step = tls_->Handshake(); step != TlsChannel::Step::done;
+             step = tls_->Handshake()) {
+            if (canceled_) CloseSocket();
+            raiseIfCanceled("Socket send aborted");
+            if (idle.expired()) giveUp("Nothing received");
+            waitForTls(step);
+        }
+    } catch (const ETlsError&) {
+        // Nothing may go over this connection in the clear now.
+        CloseSocket();
+        throw;
+    }
+}
+
+// The handshake waits for its own socket only: no notification of it may
+// run meanwhile (one would read, or close, in the middle of the handshake).
+// The time-out and the window's messages still run.
+void TSocketTransport::waitForTls(TlsChannel::Step step)
+{
+    const unsigned wanted = step == TlsChannel::Step::wantRead ? sock::kReadable : sock::kWritable;
+    std::vector<sock::PollItem> items{sock::PollItem{socket_, wanted, 0}};
+    sock::Poll(items, kPollMs);
+    Timer.Poll();
+    if (processMessages_) processMessages_();
+}
+
 // --- closing, listening, accepting ---
 
 void TSocketTransport::CloseSocket()
 {
     Status(4, "Request Close Socket");
     enterPhase(Phase::idle);
+    if (tls_) tls_->Shutdown();
+    tls_.reset();
     if (socket_ == sock::kNoSocket) return;
     if (!sock::Close(socket_)) {
         CheckError(sock::WSAEWOULDBLOCK);
@@ -242,7 +280,7 @@ sock::Handle TSocketTransport::Accept()
     Status(4, "Accepting");
     const IdleWatch idle(IdleLimit);
     while (!eventArrived_ && !canceled_) {
-        if (idle.expired()) idleExpired("No data connection arrived");
+        if (idle.expired()) giveUp("No data connection arrived");
         wait();
     }
     if (canceled_) throw ESockError("Accepting Canceled");
@@ -263,6 +301,7 @@ sock::Handle TSocketTransport::Accept()
 
 void TSocketTransport::UseAcceptedSocket(sock::Handle accepted)
 {
+    tls_.reset();
     if (socket_ != sock::kNoSocket) sock::Close(socket_);
     socket_ = accepted;
     enterPhase(Phase::connected);
@@ -316,7 +355,7 @@ std::string TSocketTransport::ErrorMessage(std::uint16_t code)
     return SocketErrorText(code);
 }
 
-void TSocketTransport::idleExpired(const std::string& what)
+void TSocketTransport::giveUp(const std::string& what)
 {
     CloseSocket();
     throw ESockError(what + " for " + std::to_string(IdleLimit) + " ms");

@@ -14,18 +14,23 @@
 //
 // IdleLimit bounds every wait by inactivity: a wait in which nothing moves
 // for that long closes the socket and raises ESockError, so a peer that
-// stops answering can never hold the program for ever.
+// stops answering can never hold the program for ever. A line or a file
+// arriving below 1 KiB/s for that long fails the same way (LowSpeedWatch).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/socket_errors.h"
 #include "net/thread_timer.h"
+#include "net/tls_channel.h"
 #include "platform/socket.h"
+
+class TFileStream;
 
 class TSocketTransport {
 public:
@@ -92,11 +97,21 @@ public:
     std::string Read(std::uint16_t count);
     // One line including its LF; empty when the peer closed.
     std::string ReadLn();
+    // A block the file system refuses raises EWriteError
+    // "Cannot write file "NAME"", with ": disk full" when space ran out.
     void CaptureFile(const std::string& fileName);
     bool DataAvailable();
     void ClearInput();
     void Listen(bool UseLookupMessage);
     void CloseSocket();
+    // Makes the connection a TLS one (the client's side): the handshake,
+    // then the policy's check of the server; every later read and write
+    // goes through it. Raises ETlsError (the connection is then closed),
+    // or as the other waits do on silence, Cancel and the time-out.
+    void StartTls(const TlsPolicy& policy, std::shared_ptr<TlsSession> resume = nullptr);
+    bool Secure() const { return tls_ != nullptr; }
+    // The session a data connection resumes; null without TLS.
+    std::shared_ptr<TlsSession> SecureSession() const { return tls_ ? tls_->Session() : nullptr; }
     // Makes a socket returned by Accept this component's socket and closes
     // the listening one.
     void UseAcceptedSocket(sock::Handle accepted);
@@ -136,6 +151,9 @@ protected:
     void setLastReply(const std::string& line) { lastReply_ = line; }
     void setCanceled(bool canceled) { canceled_ = canceled; }
     const MessagePump& messagePump() const { return processMessages_; }
+    // A wait that saw nothing move, or too little, for IdleLimit: the
+    // connection is given up with "<what> for <IdleLimit> ms".
+    [[noreturn]] void giveUp(const std::string& what);
 
 private:
     // Where the socket stands; what the waits and the notifications look at.
@@ -170,6 +188,9 @@ private:
     void handleListenNotification(unsigned ready);
     void handleStreamNotification(unsigned ready);
     long receive(char* data, std::size_t length, bool peek);
+    long send(const char* data, std::size_t length);
+    void waitForTls(TlsChannel::Step step);
+    void writeBlock(TFileStream& file, const std::string& fileName, std::size_t size);
     void wait();
     void TimerOn();
     void TimerOff();
@@ -185,8 +206,6 @@ private:
     bool notConnectedAfterReceive();
     // A wait ended by Cancel clears it and raises EAbortError with message.
     void raiseIfCanceled(const char* message);
-    // A wait in which nothing moved for IdleLimit: the connection is given up.
-    [[noreturn]] void idleExpired(const std::string& what);
     [[noreturn]] void connectFailed(bool timedOut);
 
     MessagePump processMessages_;
@@ -208,6 +227,7 @@ private:
     std::string lastReply_;
     std::int16_t replyNumber_ = 0;
     sock::Handle socket_ = sock::kNoSocket;
+    std::unique_ptr<TlsChannel> tls_; // set while the connection is a TLS one
 
     // The notifications the polling stands in for.
     Phase phase_ = Phase::idle;

@@ -25,6 +25,26 @@ TEST(UpdaterSettings, TempoLimiteIsSecondsFromNoneToADay)
     }
 }
 
+// Only "Nenhuma" (or nothing) is plain FTP: a mistyped value must not
+// send the password in the clear.
+TEST(UpdaterSettings, SegurancaIsTlsUnlessItSaysNenhuma)
+{
+    ScratchDir dir;
+    CurrentDir inside(dir.path());
+    EXPECT_FALSE(ReadUpdaterSettings().Tls);
+    const struct {
+        const char* value;
+        bool tls;
+    } cases[] = {{"Nenhuma", false}, {"", false},   {"TLS", true},
+                 {"tls", true},      {"TSL", true}, {"nenhuma", true}};
+    for (const auto& c : cases) {
+        WriteFile("Corvanta.ini",
+                  std::string("[Atualizador]\nSeguranca=") + c.value + "\nChaveServidor=ab12\n");
+        EXPECT_EQ(ReadUpdaterSettings().Tls, c.tls) << c.value;
+        EXPECT_EQ(ReadUpdaterSettings().ChaveServidor, "ab12");
+    }
+}
+
 TEST(UpdaterSettings, PasswordsAreSecretsOnceRead)
 {
     ScratchDir dir;

@@ -464,6 +464,11 @@ TEST_F(UpdateRunTest, AFailedPackageIsNeverExtracted)
         expectProgram("echo old");
         expectStartedOnce("old");
         EXPECT_NE(runLog().find("package Vestra.zip: failed, "), std::string::npos);
+        if (diskFull)
+            EXPECT_NE(runLog().find(": failed, Cannot write file \"" + (shop / "Vestra.zip").string() +
+                                    "\": disk full\n"),
+                      std::string::npos)
+                << runLog();
         fs::remove(shop / "Vestra.started");
     }
 }

@@ -95,6 +95,27 @@ TEST_F(FtpDialogue, PassiveDownloadSendsExactlyTheDialogueAndConnectsToHost)
         EXPECT_EQ(text.find("s3cret-word"), std::string::npos) << text;
 }
 
+// A multi-line reply ends only at its code followed by a space; the lines
+// between may hold anything, another code with a hyphen or a space
+// included. Read short, the rest would pass for the answer to the next
+// command and every reply after it would be one behind.
+TEST_F(FtpDialogue, MultiLineRepliesEndAtTheirCodeAndASpace)
+{
+    ScriptedPeer peer([](Session& s) {
+        s.send("220-Welcome\r\nplease behave\r\n 220 is not the end\r\n230-nor this\r\n220-nor this\r\n"
+               "220 Ready\r\n");
+        s.reply("331 Password required\r\n");
+        s.reply("230-Logged in\r\nthe news of the day\r\n230 Done\r\n");
+        s.reply("221 Bye\r\n");
+    });
+    use(peer);
+    ftp.Connect();
+    EXPECT_EQ(ftp.LastReply(), "230-Logged in\r\n");
+    ftp.Disconnect();
+    EXPECT_EQ(peer.finish(), "");
+    EXPECT_EQ(peer.commands(), "USER bob\r\nPASS s3cret-word\r\nQUIT\r\n");
+}
+
 TEST_F(FtpDialogue, UserAcceptedWithoutPasswordCompletesTheLogIn)
 {
     ScriptedPeer peer([](Session& s) {

@@ -4,6 +4,9 @@
 // must end, as a failure of the step it happened in.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "hostile_scripts.h"
 #include "net/ftp_client.h"
 #include "platform/files.h"
@@ -114,6 +117,63 @@ TEST_F(HostilePeer, SilenceAtAnyStepFailsThatStep)
             EXPECT_EQ(failure([&] { client.Download("/Web/Download/a.zip", dir.path("a.zip")); }), expected);
         }
         EXPECT_EQ(client.Connected(), stall.staysLoggedIn);
+        client.Disconnect();
+        EXPECT_EQ(peer.finish(), "");
+    }
+}
+
+// A peer that never falls silent but sends too little (500 bytes/s here)
+// fails like a silent one: in a transfer without an announced size, and in
+// a reply that goes on line by line.
+TEST_F(HostilePeer, SlowDripFailsLikeAStall)
+{
+    const auto drip = [](const std::function<void(const std::string&)>& send) {
+        try {
+            for (;;) {
+                send(std::string(48, 'x') + "\r\n");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        } catch (const std::exception&) {
+            // the client has given the connection up
+        }
+    };
+    const struct {
+        const char* step;
+        bool duringLogIn;
+        std::function<void(Session&)> script;
+    } cases[] = {
+        {"transfer", false,
+         [&](Session& s) {
+             s.logIn();
+             PeerSocket listener = s.passive();
+             PeerSocket data = listener.accept();
+             s.reply("150 Opening BINARY mode data connection for a.zip.\r\n");
+             drip([&](const std::string& bytes) { data.send(bytes); });
+         }},
+        {"multi-line greeting", true,
+         [&](Session& s) {
+             s.send("220-Welcome\r\n");
+             drip([&](const std::string& bytes) { s.send(bytes); });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        TFtpClient client;
+        ScriptedPeer peer([&c](Session& s) {
+            c.script(s);
+            try {
+                untilTheClientLeaves(s);
+            } catch (const std::exception&) {
+            }
+        });
+        pointAt(client, peer);
+        const std::string expected = "Less than 1 KiB/s received for 1000 ms";
+        if (c.duringLogIn) {
+            EXPECT_EQ(failure([&] { client.Connect(); }), expected);
+        } else {
+            client.Connect();
+            EXPECT_EQ(failure([&] { client.Download("/Web/Download/a.zip", dir.path("a.zip")); }), expected);
+        }
         client.Disconnect();
         EXPECT_EQ(peer.finish(), "");
     }

@@ -18,14 +18,18 @@ constexpr std::chrono::minutes kScriptTimeLimit{2};
 // Runs the script with the account in its environment (not on a command
 // line) and returns what it printed.
 std::string runScript(const std::string& action, const std::string& state, const std::string& root,
-                      const std::string& servers, const std::string& user, const std::string& password)
+                      const std::string& servers, const std::string& user, const std::string& password,
+                      const std::string& tlsCertificate = "")
 {
     std::string command = quoted(kScript) + " " + action + " " + quoted(HostPath(state));
     if (!root.empty()) command += " " + quoted(HostPath(root));
-    const HostCommandResult result = RunHostCommand(
-        command,
-        {{"ATV_FTP_SERVERS", servers}, {"ATV_FTP_SERVE_USER", user}, {"ATV_FTP_SERVE_PASSWORD", password}},
-        kScriptTimeLimit);
+    const HostCommandResult result =
+        RunHostCommand(command,
+                       {{"ATV_FTP_SERVERS", servers},
+                        {"ATV_FTP_SERVE_USER", user},
+                        {"ATV_FTP_SERVE_PASSWORD", password},
+                        {"ATV_FTP_TLS_CERT", tlsCertificate.empty() ? "" : HostPath(tlsCertificate)}},
+                       kScriptTimeLimit);
     if (result.status != 0) throw std::runtime_error("FtpServer: '" + kScript + " " + action + "' failed");
     return result.output;
 }
@@ -40,7 +44,8 @@ int exportedPort(const std::string& output, const std::string& name)
 
 } // namespace
 
-FtpServer::FtpServer(Kind kind, const std::string& root, const std::string& user, const std::string& password)
+FtpServer::FtpServer(Kind kind, const std::string& root, const std::string& user, const std::string& password,
+                     const std::string& tlsCertificate)
 {
     static std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100 && state_.empty(); ++attempt) {
@@ -52,7 +57,7 @@ FtpServer::FtpServer(Kind kind, const std::string& root, const std::string& user
     const bool py = kind == Kind::Pyftpdlib;
     try {
         const std::string output =
-            runScript("start", state_, root, py ? "pyftpdlib" : "vsftpd", user, password);
+            runScript("start", state_, root, py ? "pyftpdlib" : "vsftpd", user, password, tlsCertificate);
         port_ = exportedPort(output, py ? "ATV_PYFTPD_PORT" : "ATV_VSFTPD_PORT");
     } catch (...) {
         std::error_code ec;

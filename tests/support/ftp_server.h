@@ -16,7 +16,10 @@ class FtpServer {
 public:
     enum class Kind { Pyftpdlib, Vsftpd };
 
-    FtpServer(Kind kind, const std::string& root, const std::string& user, const std::string& password);
+    // tlsCertificate: a PEM file (certificate, then key); the server then
+    // requires FTP over TLS.
+    FtpServer(Kind kind, const std::string& root, const std::string& user, const std::string& password,
+              const std::string& tlsCertificate = "");
     ~FtpServer();
     FtpServer(const FtpServer&) = delete;
     FtpServer& operator=(const FtpServer&) = delete;

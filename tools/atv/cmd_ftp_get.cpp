@@ -1,5 +1,6 @@
-// atv ftp-get [--port N] [--user NAME] [--idle SECONDS] HOST REMOTE LOCAL: downloads one file
-// through the updater's FTP client in passive mode. The password comes from
+// atv ftp-get [--port N] [--user NAME] [--idle SECONDS] [--tls] [--server-key HEX] HOST REMOTE LOCAL:
+// downloads one file through the updater's FTP client in passive mode;
+// --tls and --server-key as the settings Seguranca=TLS and ChaveServidor. The password comes from
 // ATV_FTP_PASSWORD or is asked for without echo, never from the command
 // line, where every user of the machine could read it. Progress goes to
 // standard error; no message there ever shows the password, whatever the
@@ -20,10 +21,14 @@
 namespace {
 
 constexpr std::uint32_t kProgressEveryMs = 200;
+constexpr const char* kUsage =
+    "[--port N] [--user NAME] [--idle SECONDS] [--tls] [--server-key HEX] HOST REMOTE LOCAL";
 
 struct Options {
     int port = 21;
     int idleSeconds = 60;
+    bool tls = false;
+    std::string serverKey;
     std::string user;
     std::string host, remote, local;
 };
@@ -39,6 +44,10 @@ bool parse(const std::vector<std::string>& args, Options& options)
             options.user = args[++i];
         else if (args[i] == "--idle" && hasValue)
             options.idleSeconds = StrToInt(args[++i]);
+        else if (args[i] == "--tls")
+            options.tls = true;
+        else if (args[i] == "--server-key" && hasValue)
+            options.serverKey = args[++i];
         else if (args[i].rfind("--", 0) == 0)
             return false;
         else
@@ -52,7 +61,9 @@ bool parse(const std::vector<std::string>& args, Options& options)
         const char* user = std::getenv("ATV_FTP_USER");
         options.user = user && *user ? user : "anonymous";
     }
-    return options.idleSeconds >= 0 && options.idleSeconds <= 86400;
+    // A pinned key without TLS would pin nothing.
+    return options.idleSeconds >= 0 && options.idleSeconds <= 86400 &&
+           (options.tls || options.serverKey.empty());
 }
 
 bool password(Ui& ui, std::string& value)
@@ -81,8 +92,7 @@ int ftpGet(const std::vector<std::string>& args)
     try {
         if (!parse(args, options)) throw Exception("");
     } catch (const Exception&) {
-        std::fprintf(stderr,
-                     "usage: atv ftp-get [--port N] [--user NAME] [--idle SECONDS] HOST REMOTE LOCAL\n");
+        std::fprintf(stderr, "usage: atv ftp-get %s\n", kUsage);
         return 2;
     }
     ConsoleUi console(stderr, stdin);
@@ -93,6 +103,8 @@ int ftpGet(const std::vector<std::string>& args)
     ftp.UserID = options.user;
     ftp.Passive = true;
     ftp.IdleLimit = options.idleSeconds * 1000;
+    ftp.Security = options.tls ? TFtpSecurity::Tls : TFtpSecurity::None;
+    ftp.ServerKey = options.serverKey;
     int status = 0;
     if (!password(console, ftp.Password)) {
         std::fprintf(stderr, "atv ftp-get: no password\n");
@@ -124,7 +136,6 @@ int ftpGet(const std::vector<std::string>& args)
     return status;
 }
 
-const AtvCommandRegistration
-    registration({"ftp-get", "[--port N] [--user NAME] [--idle SECONDS] HOST REMOTE LOCAL", ftpGet});
+const AtvCommandRegistration registration({"ftp-get", kUsage, ftpGet});
 
 } // namespace
