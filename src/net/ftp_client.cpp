@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/file_stream.h"
+#include "platform/path_text.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ int TFtpClient::requestFile(const std::string& remoteFile)
 {
     Status(1, "RETR " + remoteFile);
     setBytesTotal(0);
-    const FtpReply preliminary = command("RETR " + remoteFile);
+    const FtpReply preliminary = command("RETR " + PathFor(TPathReceiver::FtpServer, remoteFile));
     throwIfRefused(preliminary, 301, 599);
     if (!Passive) DataSocket->UseAcceptedSocket(DataSocket->Accept());
     setBytesTotal(SizeFromReply(preliminary.last));

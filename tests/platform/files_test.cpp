@@ -82,7 +82,7 @@ TEST(Files, ReplaceTakesAnExistingTargetsPlaceAndTextIsReadAndAppended)
     EXPECT_EQ(ReadFileText(b), "new");
     EXPECT_FALSE(FileExists(a));
     EXPECT_TRUE(MakeExecutable(b));
-    EXPECT_TRUE(AppendFileText(b, " and more"));
+    EXPECT_TRUE(AppendToOwnFile(b, " and more"));
     EXPECT_EQ(ReadFileText(b), "new and more");
     EXPECT_EQ(ReadFileText(dir.path("none")), std::nullopt);
 }

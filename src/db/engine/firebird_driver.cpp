@@ -5,6 +5,7 @@
 
 #include "db/engine/database.h"
 #include "db/engine/names.h"
+#include "platform/path_text.h"
 
 namespace {
 
@@ -41,8 +42,9 @@ void FirebirdDriver::CreateDatabase(const std::string& serverName, const std::st
                                     const std::string& password)
 {
     constexpr unsigned short dialect = 3;
-    const std::string sql = "CREATE DATABASE " + literal(serverName) + " USER " + literal(user) +
-                            " PASSWORD " + literal(password) + " DEFAULT CHARACTER SET WIN1252";
+    const std::string sql = "CREATE DATABASE " + literal(PathFor(TPathReceiver::Firebird, serverName)) +
+                            " USER " + literal(user) + " PASSWORD " + literal(password) +
+                            " DEFAULT CHARACTER SET WIN1252";
     ISC_STATUS_ARRAY status = {};
     isc_db_handle database = 0;
     isc_tr_handle transaction = 0;
@@ -54,9 +56,9 @@ void FirebirdDriver::CreateDatabase(const std::string& serverName, const std::st
 FirebirdDriver::FirebirdDriver(const std::string& serverName, const std::string& user,
                                const std::string& password)
 {
-    open(*soci::factory_firebird(), "service=" + connectionValue(serverName) +
-                                        " user=" + connectionValue(user) +
-                                        " password=" + connectionValue(password) + " charset=WIN1252");
+    open(*soci::factory_firebird(),
+         "service=" + connectionValue(PathFor(TPathReceiver::Firebird, serverName)) + " user=" +
+             connectionValue(user) + " password=" + connectionValue(password) + " charset=WIN1252");
 }
 
 std::vector<std::string> FirebirdDriver::tableNames()

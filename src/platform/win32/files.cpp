@@ -40,16 +40,6 @@ bool caseOnly(const std::wstring& from, const std::wstring& to)
 
 } // namespace
 
-// The "ANSI" form of the path, which on the workstations the program is
-// made for is Windows-1252: the C runtime's narrow calls (fopen) take it.
-std::string NativePath(const std::string& path)
-{
-    std::string native = path;
-    for (char& c : native)
-        if (c == '/') c = '\\';
-    return native;
-}
-
 bool FileExists(const std::string& path)
 {
     const auto data = attributesOf(path);
@@ -110,6 +100,53 @@ std::vector<std::string> FilesNamedNoCase(const std::string& dir, const std::str
     FindClose(search);
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {};
     return {dir + WideToWin1252(found.cFileName)};
+}
+
+namespace {
+
+bool ownFile(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    constexpr DWORD notAFile =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    return (info.dwFileAttributes & notAFile) == 0 && info.nNumberOfLinks == 1;
+}
+
+// FILE_FLAG_OPEN_REPARSE_POINT opens a link or junction itself, never what it leads to.
+HANDLE openName(const std::string& path, DWORD access, DWORD disposition)
+{
+    return CreateFileW(WidePath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, disposition, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                       nullptr);
+}
+
+} // namespace
+
+TNameKind NameKind(const std::string& path)
+{
+    const HANDLE file = openName(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TNameKind::Absent
+                                                                              : TNameKind::Other;
+    }
+    const bool own = ownFile(file);
+    CloseHandle(file);
+    return own ? TNameKind::OwnFile : TNameKind::Other;
+}
+
+bool AppendToOwnFile(const std::string& path, const std::string& text)
+{
+    const HANDLE file = openName(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, OPEN_ALWAYS);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool written = ownFile(file);
+    for (std::size_t done = 0; written && done < text.size();) {
+        DWORD n = 0;
+        written = WriteFile(file, text.data() + done, DWORD(text.size() - done), &n, nullptr) && n > 0;
+        done += n;
+    }
+    return CloseHandle(file) && written;
 }
 
 bool CreateDir(const std::string& path)
