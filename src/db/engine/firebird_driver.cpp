@@ -18,12 +18,16 @@ std::string literal(const std::string& value)
     return quoted + "'";
 }
 
-// SOCI splits the connection text at blanks; a value with blanks or quotes
-// goes in single quotes, doubled inside as in a literal.
+// SOCI splits the connection text at blanks; a value with blanks (a folder
+// such as "Confec\xE7\xE3o Loj\xE3") goes in double quotes, the only quotes it
+// reads, and it has no way to write a double quote inside them.
 std::string connectionValue(const std::string& value)
 {
-    if (value.find_first_of(" '\"") == std::string::npos && !value.empty()) return value;
-    return literal(value);
+    const bool blanks = value.find_first_of(" \t\r\n") != std::string::npos;
+    if (!value.empty() && !blanks && value.front() != '"') return value;
+    if (value.find('"') != std::string::npos)
+        throw EDatabaseError("A connection value cannot hold both blanks and double quotes");
+    return '"' + value + '"';
 }
 
 std::string statusMessage(const ISC_STATUS* status)
