@@ -40,14 +40,7 @@ std::string encoded(const std::string& win1252, Encoding encoding)
     if (encoding == Encoding::Ansi) return win1252;
     const std::string utf8 = Win1252ToUtf8(win1252);
     if (encoding == Encoding::Utf8WithMark) return "\xEF\xBB\xBF" + utf8;
-    const bool big = encoding == Encoding::Utf16BigEndian;
-    std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char c : win1252) {
-        const char32_t u = Win1252ToUnicode(static_cast<unsigned char>(c));
-        const char high = char(u >> 8), low = char(u & 0xFF);
-        out += big ? std::string{high, low} : std::string{low, high};
-    }
-    return out;
+    return Utf16WithMark(win1252, encoding == Encoding::Utf16BigEndian);
 }
 
 int countOf(const std::string& text, const std::string& what)

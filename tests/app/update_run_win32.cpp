@@ -211,10 +211,7 @@ TEST_F(WindowsUpdateRun, AccentedFoldersAndProgramNameWithTheSettingsInUtf16)
     const std::string ini = "[BDados]\r\nTipo=Standard\r\nCaminho=" + dados +
                             "\r\nSistema=Confec\xE7\xE3o\r\n[Atualizador]\r\nServidor=127.0.0.1\r\nPorta=" +
                             std::to_string(ftp.port()) + "\r\nSenha=" + kPassword + "\r\n";
-    std::string utf16 = "\xFF\xFE";
-    for (const wchar_t c : Win1252ToWide(ini))
-        utf16 += {char(c & 0xFF), char(c >> 8)};
-    WriteFile(wide(loja + "/Corvanta.ini"), utf16);
+    WriteFile(wide(loja + "/Corvanta.ini"), Utf16WithMark(ini, false));
 
     const ProgramRun run = RunProgram(loja + "/AtualizarVersao.exe", loja);
     EXPECT_EQ(run.status, 0) << run.output;

@@ -76,13 +76,8 @@ TEST_F(ProfileTest, SettingsReadTheSameInEveryEncodingWithItsMark)
 {
     // "[BDados]\r\nCaminho=C:\Confecção Lojã\r\n" in each encoding.
     const std::string ansi = "[BDados]\r\nCaminho=C:\\Confec\xE7\xE3o Loj\xE3\r\n";
-    std::string utf16le = "\xFF\xFE", utf16be = "\xFE\xFF";
-    for (const char c : ansi) {
-        const char32_t u = Win1252ToUnicode(static_cast<unsigned char>(c));
-        utf16le += {char(u & 0xFF), char(u >> 8)};
-        utf16be += {char(u >> 8), char(u & 0xFF)};
-    }
-    for (const std::string& content : {ansi, "\xEF\xBB\xBF" + Win1252ToUtf8(ansi), utf16le, utf16be}) {
+    for (const std::string& content : {ansi, "\xEF\xBB\xBF" + Win1252ToUtf8(ansi), Utf16WithMark(ansi, false),
+                                       Utf16WithMark(ansi, true)}) {
         write(content);
         EXPECT_EQ(read("bdados", "CAMINHO"), "C:\\Confec\xE7\xE3o Loj\xE3") << content;
     }
