@@ -61,7 +61,7 @@ private:
     bool LogIn();
     bool TryLogIn(int attempt);
     void RecoverInterruptedRun();
-    void MoveProgramAside();
+    bool MoveProgramAside(); // false when the program is there but cannot be moved
     bool PackageWanted(const TPackage& package);
     void DownloadPackage(const TPackage& package);
     void CheckSignature(const std::string& remoteFile, const std::string& localFile);

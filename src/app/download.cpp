@@ -13,6 +13,7 @@
 #include "app/package_signature.h"
 #include "app/schema_counts.h"
 #include "platform/clock.h"
+#include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/temp_file.h"
@@ -109,7 +110,12 @@ void TFAtualizarVersao::Download()
         return;
     }
 
-    MoveProgramAside();
+    if (!MoveProgramAside()) {
+        log_.Write(sistema_ + ".exe could not be moved aside: it is in use");
+        FTPVestra.Disconnect();
+        throw Exception("O programa " + sistema_ +
+                        ".exe est\xE1 em uso. Feche o sistema e execute a atualiza\xE7\xE3o novamente.");
+    }
     const std::vector<TPackage> packages = Packages(sistema_);
     for (const TPackage& package : packages) {
         if (!PackageWanted(package)) continue;
@@ -162,15 +168,35 @@ void TFAtualizarVersao::RecoverInterruptedRun()
     EnsureProgram();
 }
 
-// An old backup is only dropped when there is a program to take its place:
-// after an interrupted run it may be the only copy left.
-void TFAtualizarVersao::MoveProgramAside()
+// A program still running (or a file another program holds) cannot be
+// moved aside, and then the update cannot replace it either: the run must
+// stop before it fetches anything, leaving everything as it was. So the
+// old backup only steps aside under a temporary name until the program has
+// been moved; a run killed in between leaves that name to the next run's
+// clean-up. An old backup is only dropped when there is a program to take
+// its place: after an interrupted run it may be the only copy left.
+bool TFAtualizarVersao::MoveProgramAside()
 {
     const std::string programa = sistema_ + ".exe";
     const std::string backup = sistema_ + ".bkp";
-    if (FileExistsNoCase(backup) && FileExistsNoCase(programa)) DeleteFileNoCase(backup);
+    if (!FileExistsNoCase(programa)) {
+        DeleteFileNoCase(sistema_ + ".zip");
+        return true;
+    }
+    const std::optional<std::string> oldBackup = FindFileNoCase("", backup);
+    std::string oldBackupAside;
+    if (oldBackup) {
+        const std::string aside = TempFileName("");
+        if (RenameFile(*oldBackup, aside)) oldBackupAside = aside;
+    }
+    if (!RenameFileNoCase(programa, backup)) {
+        if (!oldBackupAside.empty()) RenameFile(oldBackupAside, *oldBackup);
+        return false;
+    }
+    if (!oldBackupAside.empty()) DeleteFile(oldBackupAside);
     DeleteFileNoCase(sistema_ + ".zip");
-    if (RenameFileNoCase(programa, backup)) log_.Write("moved " + programa + " aside as " + backup);
+    log_.Write("moved " + programa + " aside as " + backup);
+    return true;
 }
 
 bool TFAtualizarVersao::PackageWanted(const TPackage& package)
@@ -237,8 +263,17 @@ void TFAtualizarVersao::Extract(const std::string& archive)
     ZipArchiver.OpenArchive();
     const std::size_t entries = ZipArchiver.Count();
     ZipArchiver.ExtractFiles("*.*");
+    const std::size_t failed = ZipArchiver.FailedCount();
     ZipArchiver.CloseArchive();
-    log_.Write("extracted " + ExtractFileName(archive) + ", " + counted(entries, "entry", "entries"));
+    // An entry that did not land (a full disk, a damaged entry, the failure
+    // box answered or closed) leaves the package not installed.
+    if (failed > 0) {
+        packageFailed_ = true;
+        log_.Write("package " + ExtractFileName(archive) + ": failed, " + std::to_string(failed) + " of " +
+                   counted(entries, "entry", "entries") + " could not be extracted");
+    } else {
+        log_.Write("extracted " + ExtractFileName(archive) + ", " + counted(entries, "entry", "entries"));
+    }
     PutProgramInPlace();
 }
 
@@ -294,11 +329,16 @@ void TFAtualizarVersao::RestoreBackup()
     log_.Write("restored " + programa + " from " + backup);
 }
 
+// A run that leaves the shop without its program running has not ended
+// well, whatever it installed: that is an error, not the end of an update.
 void TFAtualizarVersao::Relaunch()
 {
     const std::string programa = sistema_ + ".exe";
-    const bool started = WinExec(programa, 5) > 31;
-    log_.Write((started ? "started " : "could not start ") + programa);
+    if (WinExec(programa, 5) <= 31) {
+        log_.Write("could not start " + programa);
+        throw Exception("N\xE3o foi poss\xEDvel iniciar o programa " + programa);
+    }
+    log_.Write("started " + programa);
 }
 
 void TFAtualizarVersao::EndWithError(const std::string& message)

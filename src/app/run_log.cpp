@@ -24,9 +24,12 @@ TRunLog::TRunLog(const std::string& programDir) : path_(programDir + kFileName) 
 void TRunLog::Write(const std::string& event) noexcept
 {
     try {
+        // Only the program folder's own file: a link put in its place would
+        // have the run write wherever it leads.
+        if (NameKind(path_) == TNameKind::Other) return;
         const std::string line = Win1252ToUtf8(LocalTimeText() + " " + oneLine(MaskSecrets(event))) + "\n";
         keepRoomFor(line.size());
-        AppendFileText(path_, line);
+        AppendToOwnFile(path_, line);
     } catch (...) {
         // The record serves the run; it never ends it.
     }

@@ -2,8 +2,11 @@
 // gone: AtualizarVersao.log in the program directory, one dated line per
 // event, appended run after run. Each line is written at once, so a run
 // that is killed keeps what it did so far. The file is kept under kMaxSize
-// by dropping its older half when it would grow past it. Writing it never
-// stops the run: a log that cannot be written is simply not written.
+// by dropping its older half when it would grow past it. It is only ever a
+// regular file of the program folder: where a symbolic link, a junction or
+// anything else that is not such a file has the name, nothing is logged.
+// Writing it never stops the run: a log that cannot be written is simply
+// not written.
 #pragma once
 
 #include <cstddef>

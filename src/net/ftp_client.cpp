@@ -4,6 +4,7 @@
 
 #include "net/low_speed_watch.h"
 #include "platform/file_stream.h"
+#include "platform/path_text.h"
 
 namespace {
 
@@ -275,7 +276,7 @@ int TFtpClient::requestFile(const std::string& remoteFile)
 {
     Status(1, "RETR " + remoteFile);
     setBytesTotal(0);
-    const FtpReply preliminary = command("RETR " + remoteFile);
+    const FtpReply preliminary = command("RETR " + PathFor(TPathReceiver::FtpServer, remoteFile));
     throwIfRefused(preliminary, 301, 599);
     if (!Passive) DataSocket->UseAcceptedSocket(DataSocket->Accept());
     // Servers start the data connection's TLS after the preliminary reply;

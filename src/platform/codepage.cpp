@@ -134,6 +134,43 @@ std::string Utf8ToWin1252(const std::string& text)
     return out;
 }
 
+std::optional<std::string> StrictUtf8ToWin1252(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t u = nextCodePoint(text, i);
+        if (u == 0xFFFD) return std::nullopt;
+        out += UnicodeToWin1252(u);
+    }
+    return out;
+}
+
+std::optional<std::string> Utf16ToWin1252(const std::string& bytes, bool bigEndian)
+{
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    const auto unit = [&](std::size_t i) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return char32_t(bigEndian ? (first << 8 | second) : (second << 8 | first));
+    };
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        const char32_t u = unit(i);
+        if (u >= 0xDC00 && u <= 0xDFFF) return std::nullopt;
+        if (u < 0xD800 || u > 0xDBFF) {
+            out += UnicodeToWin1252(u);
+            continue;
+        }
+        // A letter beyond the first plane, none of which 1252 has.
+        if (i + 3 >= bytes.size() || unit(i + 2) < 0xDC00 || unit(i + 2) > 0xDFFF) return std::nullopt;
+        out += '?';
+        i += 2;
+    }
+    return out;
+}
+
 namespace {
 
 std::string oemToWin1252(const std::string& text, const std::array<char32_t, 128>& high)

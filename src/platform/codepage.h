@@ -4,6 +4,7 @@
 // Paradox tables name their own code page (DOS 437, 850 or 860, or 1252).
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Unicode code point of a Windows-1252 byte. The five bytes that 1252 leaves
@@ -17,6 +18,14 @@ std::string Win1252ToUtf8(const std::string& text);
 
 // Malformed UTF-8 sequences and letters outside 1252 become '?'.
 std::string Utf8ToWin1252(const std::string& text);
+
+// The same for a text that must be well-formed UTF-8: nothing when it is not.
+std::optional<std::string> StrictUtf8ToWin1252(const std::string& text);
+
+// UTF-16 bytes (little or big endian, without their byte-order mark) in
+// 1252, letters it lacks as '?'; nothing for an odd number of bytes or a
+// surrogate without its partner.
+std::optional<std::string> Utf16ToWin1252(const std::string& bytes, bool bigEndian);
 
 // OEM (code page 850) to ANSI (1252). Box-drawing and other letters that 1252
 // lacks become '?'.

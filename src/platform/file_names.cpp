@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/path_text.h"
+
 namespace {
 
 std::string lastSeparatorSplit(const std::string& path, bool directoryPart)
@@ -10,6 +12,11 @@ std::string lastSeparatorSplit(const std::string& path, bool directoryPart)
 }
 
 } // namespace
+
+std::string NativePath(const std::string& path)
+{
+    return PathFor(TPathReceiver::FileSystem, path);
+}
 
 std::string ExtractFilePath(const std::string& path)
 {

@@ -32,10 +32,12 @@ public:
 };
 
 // Open modes with the platform's values: access in the low nibble, sharing
-// in the high one. Sharing has no counterpart here and is ignored.
+// in the high one. Sharing is kept on Windows; it has no counterpart on
+// Linux and is ignored there.
 inline constexpr int fmOpenRead = 0x0000;
 inline constexpr int fmOpenWrite = 0x0001;
 inline constexpr int fmOpenReadWrite = 0x0002;
+inline constexpr int fmShareExclusive = 0x0010;
 inline constexpr int fmShareDenyWrite = 0x0020;
 inline constexpr int fmShareDenyNone = 0x0040;
 inline constexpr int fmCreate = 0xFFFF;

@@ -23,14 +23,6 @@ bool statPath(const std::string& path, struct stat& st)
 
 } // namespace
 
-std::string NativePath(const std::string& path)
-{
-    std::string native = Win1252ToUtf8(path);
-    for (char& c : native)
-        if (c == '\\') c = '/';
-    return native;
-}
-
 bool FileExists(const std::string& path)
 {
     struct stat st {};
@@ -85,6 +77,41 @@ std::vector<std::string> FilesNamedNoCase(const std::string& dir, const std::str
     }
     ::closedir(listing);
     return found;
+}
+
+namespace {
+
+bool ownFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+} // namespace
+
+TNameKind NameKind(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(NativePath(path).c_str(), &st) != 0)
+        return errno == ENOENT ? TNameKind::Absent : TNameKind::Other;
+    return ownFile(st) ? TNameKind::OwnFile : TNameKind::Other;
+}
+
+// O_NOFOLLOW refuses a link in the name's place even when one took it since
+// the caller looked; O_NONBLOCK keeps a named pipe from holding the open.
+bool AppendToOwnFile(const std::string& path, const std::string& text)
+{
+    const int fd = ::open(NativePath(path).c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool written = ::fstat(fd, &st) == 0 && ownFile(st);
+    for (std::size_t done = 0; written && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += std::size_t(n);
+    }
+    return ::close(fd) == 0 && written;
 }
 
 bool CreateDir(const std::string& path)

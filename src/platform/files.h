@@ -1,7 +1,7 @@
 // File system helpers. Paths are Windows-1252 strings as the program builds
-// them, with '\' or '/' as separator; they reach the file system as UTF-8
-// with '/'. None of these raise: like the platform calls they stand in for,
-// they report failure through their result.
+// them, with '\' or '/' as separator; they reach the file system as
+// PathFor (path_text.h) makes them for it. None of these raise: like the
+// platform calls they stand in for, they report failure through their result.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ inline constexpr int faDirectory = 0x10;
 inline constexpr int faArchive = 0x20;
 inline constexpr int faAnyFile = 0x3F;
 
-// The path as the file system wants it: UTF-8, '/' as separator.
+// The path as the C runtime's narrow file calls want it (path_text.h).
 std::string NativePath(const std::string& path);
 
 bool FileExists(const std::string& path); // a file, not a directory
@@ -47,8 +47,15 @@ bool RenameFileNoCase(const std::string& oldName, const std::string& newName);
 
 // The whole content; nothing when the file cannot be read.
 std::optional<std::string> ReadFileText(const std::string& path);
-// Appends text, creating the file when missing.
-bool AppendFileText(const std::string& path, const std::string& text);
+// What a name is, without following the symbolic link (or, on Windows, the
+// junction or other reparse point) it may be. OwnFile: a regular file that
+// has no other name (no second hard link), which a program may write to
+// without writing somewhere else as well.
+enum class TNameKind { Absent, OwnFile, Other };
+TNameKind NameKind(const std::string& path);
+// Appends text to path when it is an OwnFile, creating it when absent;
+// false (and nothing written) when the name is anything else.
+bool AppendToOwnFile(const std::string& path, const std::string& text);
 bool CreateDir(const std::string& path);
 bool ForceDirectories(const std::string& path); // creates every missing level
 

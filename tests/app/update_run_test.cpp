@@ -14,6 +14,7 @@
 #include "db/engine/query.h"
 #include "firebird_db.h"
 #include "ftp_server.h"
+#include "platform/codepage.h"
 #include "run_program.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -27,6 +28,20 @@ const std::string kUser = "etlsvkvj3";
 const std::string kPassword = "e2e-Pw-71";
 const std::string kConnectionFailed =
     "Falha na conex\xC3\xA3o, verifique a conex\xC3\xA3o com a Internet e tente novamente.";
+const std::string kAlreadyRunning =
+    "A atualiza\xC3\xA7\xC3\xA3o j\xC3\xA1 est\xC3\xA1 em execu\xC3\xA7\xC3\xA3o.";
+const std::string kFixtureScript = std::string(ATV_SOURCE_DIR) + "/tests/app/package_fixture.py";
+
+// Settings as a shop's editor may have saved them.
+enum class Encoding { Ansi, Utf8WithMark, Utf16LittleEndian, Utf16BigEndian };
+
+std::string encoded(const std::string& win1252, Encoding encoding)
+{
+    if (encoding == Encoding::Ansi) return win1252;
+    const std::string utf8 = Win1252ToUtf8(win1252);
+    if (encoding == Encoding::Utf8WithMark) return "\xEF\xBB\xBF" + utf8;
+    return Utf16WithMark(win1252, encoding == Encoding::Utf16BigEndian);
+}
 
 int countOf(const std::string& text, const std::string& what)
 {
@@ -123,6 +138,12 @@ protected:
     }
 
     fs::path package(const std::string& name) const { return server / "Web/Download" / name; }
+
+    void fixture(const std::string& arguments)
+    {
+        ASSERT_EQ(std::system(("/usr/bin/python3 '" + kFixtureScript + "' " + arguments).c_str()), 0)
+            << arguments;
+    }
 
     std::string runLog() const { return ReadFile(shop / "AtualizarVersao.log"); }
 
@@ -612,6 +633,227 @@ TEST_F(UpdateRunTest, AnErrorAfterTheBackupPutsAProgramBackBeforeItIsShown)
         EXPECT_NE(log.find("exit status 1\n"), std::string::npos) << log;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_FALSE(fs::exists(shop / "Vestra.started"));
+    }
+}
+
+// A shop in folders named with accented letters, its settings saved in any
+// of the encodings the platform's profile reader takes, and a program named
+// with them: the database, the packages, the backup, the log and the
+// relaunch all find their files.
+TEST_F(UpdateRunTest, AccentedFoldersAndProgramNameInEveryEncodingOfTheSettings)
+{
+    const std::string lojaUtf8 = "Confec\xC3\xA7\xC3\xA3o Loj\xC3\xA3";
+    const fs::path accentedShop = dir.path(lojaUtf8);
+    const fs::path accentedData = dir.path("Dados " + lojaUtf8);
+    const std::string programUtf8 = "Confec\xC3\xA7\xC3\xA3o.exe";
+    fs::create_directories(accentedShop);
+    fs::copy_file(shop / "AtualizarVersao", accentedShop / "AtualizarVersao");
+    fixture("named '" + package("Confec\xC3\xA7\xC3\xA3o.zip").string() + "' '" + programUtf8 +
+            "' '#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho new >> started.txt\n'");
+    FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
+    const std::string ini = "[BDados]\r\nTipo=Standard\r\nCaminho=" + Utf8ToWin1252(accentedData.string()) +
+                            "\r\nSistema=Confec\xE7\xE3o\r\n[Atualizador]\r\nServidor=127.0.0.1\r\nPorta=" +
+                            std::to_string(ftp.port()) + "\r\nSenha=" + kPassword + "\r\n";
+    for (const Encoding encoding :
+         {Encoding::Ansi, Encoding::Utf8WithMark, Encoding::Utf16LittleEndian, Encoding::Utf16BigEndian}) {
+        SCOPED_TRACE(int(encoding));
+        fs::remove_all(accentedData);
+        fs::create_directories(accentedData);
+        fs::remove(accentedShop / "started.txt");
+        WriteFile(accentedShop / programUtf8, "#!/bin/sh\necho old\n");
+        fs::permissions(accentedShop / programUtf8, fs::perms::owner_all);
+        WriteFile(accentedShop / "Corvanta.ini", encoded(ini, encoding));
+
+        const ProgramRun run = RunProgram((accentedShop / "AtualizarVersao").string(), accentedShop.string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("Problemas"), std::string::npos) << run.output;
+        EXPECT_TRUE(fs::exists(accentedData / "Confeccao.sqlite3"));
+        EXPECT_EQ(ReadFile(accentedShop / ("Confec\xC3\xA7\xC3\xA3o.bkp")), "#!/bin/sh\necho old\n");
+        for (int i = 0; i < 100 && !fs::exists(accentedShop / "started.txt"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(ReadFile(accentedShop / "started.txt"), "new\n");
+        const std::string log = ReadFile(accentedShop / "AtualizarVersao.log");
+        EXPECT_NE(log.find("moved " + programUtf8 + " aside as Confec\xC3\xA7\xC3\xA3o.bkp\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("started " + programUtf8 + "\n"), std::string::npos) << log;
+    }
+    TDatabase db;
+    db.Params = {"PATH=" + Utf8ToWin1252(accentedData.string())};
+    db.setConnected(true);
+    expectReferenceData(db);
+}
+
+// Settings the reader cannot make sense of end the run before anything is
+// touched, with a message that names the file: never the defaults, which
+// name another database.
+TEST_F(UpdateRunTest, SettingsThatCannotBeReadEndTheRunNamingTheFile)
+{
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"UTF-8 mark, then no UTF-8", "\xEF\xBB\xBF[BDados]\nCaminho=Confec\xE7\xE3o\n"},
+        {"UTF-16 cut in the middle of a letter", "\xFF\xFE[\0B\0D"},
+        {"UTF-16 without its mark", std::string("[\0B\0D\0a\0d\0o\0s\0]\0", 16)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(shop / "AtualizarVersao.log");
+        WriteFile(shop / "Corvanta.ini", c.content);
+        const ProgramRun run = update();
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("] Error: O arquivo de configura\xC3\xA7\xC3\xA3o " +
+                                  (shop / "Corvanta.ini").string() +
+                                  " n\xC3\xA3o p\xC3\xB4"
+                                  "de ser lido: "),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(TreeNames(shop),
+                  (std::vector<std::string>{"AtualizarVersao", "AtualizarVersao.lock", "AtualizarVersao.log",
+                                            "Corvanta.ini", "Vestra.exe"}));
+        EXPECT_TRUE(TreeNames(data).empty());
+    }
+}
+
+// The business program still running, or a file another program holds,
+// cannot be moved aside: the run says so before it downloads anything and
+// leaves the program and an old backup as they were. Here, where a running
+// program can be renamed, the file is made immutable (as the superuser) or
+// its folder read-only, the honest ways to refuse the rename.
+TEST_F(UpdateRunTest, AProgramThatCannotBeMovedAsideStopsTheRunBeforeAnyDownload)
+{
+    FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
+    writeIni(ftp.port());
+    WriteFile(shop / "Vestra.bkp", "an older program");
+    const bool superuser = ::geteuid() == 0;
+    const std::string refuse = superuser ? "chattr +i '" + (shop / "Vestra.exe").string() + "'"
+                                         : "chmod a-w '" + shop.string() + "'";
+    const std::string allow = superuser ? "chattr -i '" + (shop / "Vestra.exe").string() + "'"
+                                        : "chmod u+w '" + shop.string() + "'";
+    ASSERT_EQ(std::system(refuse.c_str()), 0);
+    const ProgramRun run = update();
+    ASSERT_EQ(std::system(allow.c_str()), 0);
+
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("O programa Vestra.exe est\xC3\xA1 em uso. Feche o sistema e execute a "
+                              "atualiza\xC3\xA7\xC3\xA3o novamente."),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadFile(shop / "Vestra.bkp"), "an older program");
+    expectProgram("echo old");
+    for (const auto& name : TreeNames(shop))
+        EXPECT_TRUE(name == "AtualizarVersao" || name == "Vestra.exe" || name == "Vestra.bkp" ||
+                    name == "Corvanta.ini" || name.rfind("AtualizarVersao.lo", 0) == 0)
+            << name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(shop / "Vestra.started"));
+}
+
+// A second run while the first is still at work (here held back by the
+// server) touches nothing; the first, killed, leaves no lock behind.
+TEST_F(UpdateRunTest, OneRunAtATimeAndAKilledRunLeavesNoLock)
+{
+    ProgramRun second;
+    std::string logDuringFirst;
+    {
+        FaultyServer stalling(server.string(), FaultyServer::Fault::Stall, "Vestra.zip");
+        writeIni(stalling.port());
+        ProgramFaults faults;
+        faults.killWhen = [&] {
+            if (!fs::exists(shop / "Vestra.bkp")) return false;
+            logDuringFirst = runLog();
+            second = update();
+            return true;
+        };
+        const ProgramRun first = update("", faults);
+        ASSERT_TRUE(first.killed) << first.output;
+    }
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_NE(second.output.find(kAlreadyRunning), std::string::npos) << second.output;
+    EXPECT_EQ(runLog(), logDuringFirst);
+    EXPECT_TRUE(fs::exists(shop / "Vestra.bkp"));
+
+    FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
+    writeIni(ftp.port());
+    expectUpdatedShop(update());
+}
+
+// The program package arrives but its entry cannot be written (a damaged
+// entry here): whatever the answer to the failure box, the package counts
+// as failed and the old program is started again.
+TEST_F(UpdateRunTest, AProgramPackageThatCannotBeExtractedIsAFailedPackage)
+{
+    FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
+    updateOnceThenInstallAnOldProgram(ftp.port());
+    const fs::path original = dir.path("Vestra.zip");
+    fs::copy_file(package("Vestra.zip"), original);
+    fixture("damaged '" + original.string() + "' '" + package("Vestra.zip").string() + "'");
+    for (const char* answer : {"a\n", "i\n", ""}) {
+        SCOPED_TRACE(answer);
+        fs::remove(shop / "AtualizarVersao.log");
+        const ProgramRun run = update(answer);
+        EXPECT_EQ(run.status, 3) << run.output;
+        EXPECT_NE(run.output.find("[a]bort, [r]etry, [i]gnore?"), std::string::npos)
+            << run.output; // the box was shown
+        const std::string log = runLog();
+        EXPECT_NE(log.find("package Vestra.zip: failed, 1 of 1 entry could not be extracted\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("extracted Vestra.zip"), std::string::npos) << log;
+        EXPECT_NE(log.find("exit status 3\n"), std::string::npos) << log;
+        expectProgram("echo old");
+        expectStartedOnce("old");
+        fs::remove(shop / "Vestra.started");
+    }
+}
+
+// A delivered program the system cannot start is no successful update.
+TEST_F(UpdateRunTest, AProgramThatCannotBeStartedEndsTheRunWithAnError)
+{
+    fixture("named '" + package("Vestra.zip").string() + "' VESTRA.EXE 'not a program'");
+    FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
+    writeIni(ftp.port());
+    const ProgramRun run = update();
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("] Error: N\xC3\xA3o foi poss\xC3\xADvel iniciar o programa Vestra.exe."),
+              std::string::npos)
+        << run.output;
+    const std::string log = runLog();
+    EXPECT_NE(log.find("could not start Vestra.exe\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("exit status 1\n"), std::string::npos) << log;
+}
+
+// A link in the log's place is never written through: that run keeps no log.
+TEST_F(UpdateRunTest, TheLogFollowsNoLink)
+{
+    writeIni(1);
+    const fs::path outside = dir.path("outside.txt");
+    const fs::path log = shop / "AtualizarVersao.log";
+    const struct {
+        const char* what;
+        bool targetExists;
+        bool hardLink;
+    } cases[] = {
+        {"symbolic link to a file", true, false},
+        {"symbolic link to nothing yet", false, false},
+        {"second name of a file", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(log);
+        fs::remove(outside);
+        if (c.targetExists) WriteFile(outside, "someone else's file\n");
+        if (c.hardLink)
+            fs::create_hard_link(outside, log);
+        else
+            fs::create_symlink(outside, log);
+        EXPECT_EQ(update().status, 2);
+        EXPECT_EQ(fs::exists(outside), c.targetExists);
+        if (c.targetExists) {
+            EXPECT_EQ(ReadFile(outside), "someone else's file\n");
+        }
+        EXPECT_EQ(fs::is_symlink(log), !c.hardLink);
     }
 }
 

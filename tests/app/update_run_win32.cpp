@@ -16,6 +16,9 @@
 #include "db/engine/query.h"
 #include "ftp_server.h"
 #include "host_command.h"
+#include "platform/codepage.h"
+#include "platform/file_stream.h"
+#include "platform/run_lock.h"
 #include "run_program.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -40,6 +43,21 @@ void host(const std::string& command)
 {
     ASSERT_EQ(RunHostCommand(command).status, 0) << command;
 }
+
+// Paths in these tests are Windows-1252, as the program's own; the file
+// system gets them in UTF-16 whatever the code page Wine runs under, and
+// host commands in UTF-8, as the host names files.
+fs::path wide(const std::string& path)
+{
+    return fs::path(Win1252ToWide(path));
+}
+
+std::string hostQuoted(const std::string& path)
+{
+    return "'" + Win1252ToUtf8(HostPath(path)) + "'";
+}
+
+const std::string kFixtureScript = std::string(ATV_SOURCE_DIR) + "/tests/app/package_fixture.py";
 
 class WindowsUpdateRun : public ::testing::Test {
 protected:
@@ -169,6 +187,136 @@ TEST_F(WindowsUpdateRun, InterbaseWithoutAFirebirdClientIsAClearError)
         << run.output;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(fs::exists(shop + "/Vestra.started"));
+}
+
+// A shop in folders named with accented letters, its settings in UTF-16
+// with their mark as a Windows editor saves them, and a program named with
+// them: the database (whose name SQLite takes in UTF-8), the packages, the
+// backup, the log and the relaunch all find their files.
+TEST_F(WindowsUpdateRun, AccentedFoldersAndProgramNameWithTheSettingsInUtf16)
+{
+    const std::string loja = dir.path("Confec\xE7\xE3o Loj\xE3");
+    const std::string dados = dir.path("Dados Confec\xE7\xE3o");
+    fs::create_directories(wide(loja));
+    fs::create_directories(wide(dados));
+    fs::copy_file(wide(shop + "/AtualizarVersao.exe"), wide(loja + "/AtualizarVersao.exe"));
+    const std::string program = loja + "/Confec\xE7\xE3o.exe";
+    WriteFile(wide(program), "#!/bin/sh\necho old\n");
+    host("chmod +x " + hostQuoted(program));
+    host("/usr/bin/python3 '" + kFixtureScript + "' named " +
+         hostQuoted(server + "/Web/Download/Confec\xE7\xE3o.zip") + " '" +
+         Win1252ToUtf8("Confec\xE7\xE3o.exe") +
+         "' '#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho new >> started.txt\n'");
+    FtpServer ftp(FtpServer::Kind::Pyftpdlib, server, kUser, kPassword);
+    const std::string ini = "[BDados]\r\nTipo=Standard\r\nCaminho=" + dados +
+                            "\r\nSistema=Confec\xE7\xE3o\r\n[Atualizador]\r\nServidor=127.0.0.1\r\nPorta=" +
+                            std::to_string(ftp.port()) + "\r\nSenha=" + kPassword + "\r\n";
+    WriteFile(wide(loja + "/Corvanta.ini"), Utf16WithMark(ini, false));
+
+    const ProgramRun run = RunProgram(loja + "/AtualizarVersao.exe", loja);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Problemas"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile(wide(loja + "/Confec\xE7\xE3o.bkp")), "#!/bin/sh\necho old\n");
+    for (int i = 0; i < 100 && !fs::exists(wide(loja + "/started.txt")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ReadFile(wide(loja + "/started.txt")), "new\n");
+    const std::string log = ReadFile(wide(loja + "/AtualizarVersao.log"));
+    EXPECT_NE(log.find(Win1252ToUtf8("moved Confec\xE7\xE3o.exe aside as Confec\xE7\xE3o.bkp\n")),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(fs::exists(wide(dados + "/Confeccao.sqlite3")));
+    data = dados;
+    EXPECT_EQ(count("MunicipiosIBGE"), 42);
+}
+
+TEST_F(WindowsUpdateRun, SettingsThatCannotBeReadEndTheRunNamingTheFile)
+{
+    WriteFile(wide(shop + "/Corvanta.ini"), "\xEF\xBB\xBF[BDados]\r\nCaminho=Confec\xE7\xE3o\r\n");
+    const ProgramRun run = update();
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("] Error: O arquivo de configura\xC3\xA7\xC3\xA3o "), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Corvanta.ini n\xC3\xA3o p\xC3\xB4"
+                              "de ser lido: "),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(fs::is_empty(wide(data)));
+    EXPECT_FALSE(fs::exists(wide(shop + "/Vestra.bkp")));
+}
+
+// The business program still running holds its file: here this test holds
+// it open without sharing, as a running program or another tool would.
+TEST_F(WindowsUpdateRun, AProgramHeldOpenStopsTheRunBeforeAnyDownload)
+{
+    FtpServer ftp(FtpServer::Kind::Pyftpdlib, server, kUser, kPassword);
+    writeIni(ftp.port());
+    WriteFile(wide(shop + "/Vestra.bkp"), "an older program");
+    ProgramRun run;
+    {
+        const TFileStream held(shop + "/Vestra.exe", fmOpenRead | fmShareExclusive);
+        run = update();
+    }
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("O programa Vestra.exe est\xC3\xA1 em uso. Feche o sistema e execute a "
+                              "atualiza\xC3\xA7\xC3\xA3o novamente."),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadFile(wide(shop + "/Vestra.bkp")), "an older program");
+    EXPECT_NE(ReadFile(wide(shop + "/Vestra.exe")).find("echo old"), std::string::npos);
+    EXPECT_FALSE(fs::exists(wide(shop + "/Vestra.zip")));
+    EXPECT_FALSE(fs::exists(wide(shop + "/TabelasVestra.zip")));
+}
+
+// A run that finds the lock held (here by this test, as by a first run)
+// touches nothing; a run killed on its way leaves no lock behind.
+TEST_F(WindowsUpdateRun, OneRunAtATimeAndAKilledRunLeavesNoLock)
+{
+    writeIni(1); // nothing listens on port 1
+    {
+        const TRunLock first(shop + "/AtualizarVersao.lock");
+        ASSERT_EQ(first.State(), TRunLock::TState::Taken);
+        const ProgramRun second = update();
+        EXPECT_EQ(second.status, 1) << second.output;
+        EXPECT_NE(second.output.find(
+                      "A atualiza\xC3\xA7\xC3\xA3o j\xC3\xA1 est\xC3\xA1 em execu\xC3\xA7\xC3\xA3o."),
+                  std::string::npos)
+            << second.output;
+        EXPECT_FALSE(fs::exists(wide(shop + "/AtualizarVersao.log")));
+    }
+    ProgramFaults faults;
+    faults.killWhen = [&] { return fs::exists(wide(shop + "/AtualizarVersao.log")); };
+    EXPECT_TRUE(RunProgram(shop + "/AtualizarVersao.exe", shop, "", 120, {}, faults).killed);
+    EXPECT_EQ(update().status, 2);
+}
+
+// The program package arrives but its entry fails its check: the package
+// counts as failed and the old program is started again.
+TEST_F(WindowsUpdateRun, AProgramPackageThatCannotBeExtractedIsAFailedPackage)
+{
+    const std::string package = server + "/Web/Download/Vestra.zip";
+    fs::copy_file(wide(package), wide(dir.path("Vestra.zip")));
+    host("/usr/bin/python3 '" + kFixtureScript + "' damaged " + hostQuoted(dir.path("Vestra.zip")) + " " +
+         hostQuoted(package));
+    FtpServer ftp(FtpServer::Kind::Pyftpdlib, server, kUser, kPassword);
+    writeIni(ftp.port());
+    const ProgramRun run = RunProgram(shop + "/AtualizarVersao.exe", shop, "i\n");
+    EXPECT_EQ(run.status, 3) << run.output;
+    const std::string log = ReadFile(wide(shop + "/AtualizarVersao.log"));
+    EXPECT_NE(log.find("package Vestra.zip: failed, 1 of 1 entry could not be extracted\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(started().rfind("old", 0), 0u);
+}
+
+// A link in the log's place (made by the host, as Wine shows a link of its
+// file system) is never written through.
+TEST_F(WindowsUpdateRun, TheLogFollowsNoLink)
+{
+    writeIni(1);
+    WriteFile(wide(dir.path("outside.txt")), "someone else's file\n");
+    host("ln -s " + hostQuoted(dir.path("outside.txt")) + " " + hostQuoted(shop + "/AtualizarVersao.log"));
+    EXPECT_EQ(update().status, 2);
+    EXPECT_EQ(ReadFile(wide(dir.path("outside.txt"))), "someone else's file\n");
 }
 
 } // namespace

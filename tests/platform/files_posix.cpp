@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "scratch_dir.h"
 #include "test_files.h"
 
@@ -56,4 +58,18 @@ TEST(Files, MakeExecutableAddsTheOwnersRight)
     ASSERT_EQ(::stat(f.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0744u);
     EXPECT_FALSE(MakeExecutable(dir.path("none")));
+}
+
+// A symbolic link, to a file or to nothing yet, is never written through.
+TEST(Files, AppendFollowsNoSymbolicLink)
+{
+    ScratchDir dir;
+    const std::string target = dir.path("elsewhere"), link = dir.path("AtualizarVersao.log");
+    std::filesystem::create_symlink(target, link);
+    EXPECT_EQ(NameKind(link), TNameKind::Other);
+    EXPECT_FALSE(AppendToOwnFile(link, "x"));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    WriteFile(target, "theirs");
+    EXPECT_FALSE(AppendToOwnFile(link, "x"));
+    EXPECT_EQ(ReadFile(target), "theirs");
 }

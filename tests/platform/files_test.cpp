@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "host_command.h"
@@ -82,9 +83,30 @@ TEST(Files, ReplaceTakesAnExistingTargetsPlaceAndTextIsReadAndAppended)
     EXPECT_EQ(ReadFileText(b), "new");
     EXPECT_FALSE(FileExists(a));
     EXPECT_TRUE(MakeExecutable(b));
-    EXPECT_TRUE(AppendFileText(b, " and more"));
+    EXPECT_TRUE(AppendToOwnFile(b, " and more"));
     EXPECT_EQ(ReadFileText(b), "new and more");
     EXPECT_EQ(ReadFileText(dir.path("none")), std::nullopt);
+}
+
+// The run log's writes: only to a regular file that has no other name.
+TEST(Files, AppendsOnlyToAFileOfItsOwn)
+{
+    ScratchDir dir;
+    const std::string log = dir.path("AtualizarVersao.log");
+    EXPECT_EQ(NameKind(log), TNameKind::Absent);
+    EXPECT_TRUE(AppendToOwnFile(log, "one\n"));
+    EXPECT_TRUE(AppendToOwnFile(log, "two\n"));
+    EXPECT_EQ(ReadFile(log), "one\ntwo\n");
+    EXPECT_EQ(NameKind(log), TNameKind::OwnFile);
+
+    std::filesystem::create_hard_link(log, dir.path("second name"));
+    EXPECT_EQ(NameKind(log), TNameKind::Other);
+    EXPECT_FALSE(AppendToOwnFile(log, "three\n"));
+    EXPECT_EQ(ReadFile(log), "one\ntwo\n");
+
+    ASSERT_TRUE(CreateDir(dir.path("folder")));
+    EXPECT_EQ(NameKind(dir.path("folder")), TNameKind::Other);
+    EXPECT_FALSE(AppendToOwnFile(dir.path("folder"), "x"));
 }
 
 // What an extraction killed before its commit leaves behind, and nothing else.

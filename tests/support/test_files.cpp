@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/codepage.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -58,4 +60,15 @@ std::map<std::string, std::string> ReadTree(const fs::path& dir)
         tree[name] =
             name.ends_with('/') ? "" : ReadFile(dir / fs::path(std::u8string(name.begin(), name.end())));
     return tree;
+}
+
+std::string Utf16WithMark(const std::string& win1252, bool bigEndian)
+{
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : win1252) {
+        const char32_t u = Win1252ToUnicode(static_cast<unsigned char>(c));
+        const char high = char(u >> 8), low = char(u & 0xFF);
+        out += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return out;
 }

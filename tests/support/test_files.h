@@ -15,6 +15,10 @@ void AppendFile(const std::filesystem::path& path, const std::string& content);
 // The whole content; "" for a file that cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 
+// A Windows-1252 text in UTF-16 with its byte-order mark, as a Windows
+// editor saves a settings file "in Unicode".
+std::string Utf16WithMark(const std::string& win1252, bool bigEndian);
+
 // Every file and folder under dir, by name relative to dir; folders end in
 // "/". Sorted.
 std::vector<std::string> TreeNames(const std::filesystem::path& dir);

@@ -38,7 +38,7 @@ std::unique_ptr<Driver> standardDriver(const std::vector<std::string>& params)
     if (!DirectoryExists(path)) throw EDatabaseError("Directory does not exist: " + path);
     while (!path.empty() && (path.back() == '\\' || path.back() == '/'))
         path.pop_back();
-    return std::make_unique<SqliteDriver>(NativePath(path + "/" + standardFile));
+    return std::make_unique<SqliteDriver>(path + "/" + standardFile);
 }
 
 std::unique_ptr<Driver> makeDriver(const std::string& driverName, const std::string& aliasName,

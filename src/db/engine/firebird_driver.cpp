@@ -5,6 +5,7 @@
 
 #include "db/engine/database.h"
 #include "db/engine/names.h"
+#include "platform/path_text.h"
 
 namespace {
 
@@ -17,12 +18,16 @@ std::string literal(const std::string& value)
     return quoted + "'";
 }
 
-// SOCI splits the connection text at blanks; a value with blanks or quotes
-// goes in single quotes, doubled inside as in a literal.
+// SOCI splits the connection text at blanks; a value with blanks (a folder
+// such as "Confec\xE7\xE3o Loj\xE3") goes in double quotes, the only quotes it
+// reads, and it has no way to write a double quote inside them.
 std::string connectionValue(const std::string& value)
 {
-    if (value.find_first_of(" '\"") == std::string::npos && !value.empty()) return value;
-    return literal(value);
+    const bool blanks = value.find_first_of(" \t\r\n") != std::string::npos;
+    if (!value.empty() && !blanks && value.front() != '"') return value;
+    if (value.find('"') != std::string::npos)
+        throw EDatabaseError("A connection value cannot hold both blanks and double quotes");
+    return '"' + value + '"';
 }
 
 std::string statusMessage(const ISC_STATUS* status)
@@ -41,8 +46,9 @@ void FirebirdDriver::CreateDatabase(const std::string& serverName, const std::st
                                     const std::string& password)
 {
     constexpr unsigned short dialect = 3;
-    const std::string sql = "CREATE DATABASE " + literal(serverName) + " USER " + literal(user) +
-                            " PASSWORD " + literal(password) + " DEFAULT CHARACTER SET WIN1252";
+    const std::string sql = "CREATE DATABASE " + literal(PathFor(TPathReceiver::Firebird, serverName)) +
+                            " USER " + literal(user) + " PASSWORD " + literal(password) +
+                            " DEFAULT CHARACTER SET WIN1252";
     ISC_STATUS_ARRAY status = {};
     isc_db_handle database = 0;
     isc_tr_handle transaction = 0;
@@ -54,9 +60,9 @@ void FirebirdDriver::CreateDatabase(const std::string& serverName, const std::st
 FirebirdDriver::FirebirdDriver(const std::string& serverName, const std::string& user,
                                const std::string& password)
 {
-    open(*soci::factory_firebird(), "service=" + connectionValue(serverName) +
-                                        " user=" + connectionValue(user) +
-                                        " password=" + connectionValue(password) + " charset=WIN1252");
+    open(*soci::factory_firebird(),
+         "service=" + connectionValue(PathFor(TPathReceiver::Firebird, serverName)) + " user=" +
+             connectionValue(user) + " password=" + connectionValue(password) + " charset=WIN1252");
 }
 
 std::vector<std::string> FirebirdDriver::tableNames()

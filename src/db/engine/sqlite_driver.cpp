@@ -4,6 +4,7 @@
 
 #include "db/engine/sqlite_insert.h"
 #include "platform/codepage.h"
+#include "platform/path_text.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string connectionText(const std::string& file)
 
 SqliteDriver::SqliteDriver(const std::string& file)
 {
-    open(*soci::factory_sqlite3(), connectionText(file));
+    open(*soci::factory_sqlite3(), connectionText(PathFor(TPathReceiver::Sqlite, file)));
     // Shops keep their data on network shares, where a write-ahead log does
     // not work, and a commit must be on the disk before it counts: the
     // rollback journal and a full sync, whatever the library's defaults.

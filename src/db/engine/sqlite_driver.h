@@ -11,7 +11,7 @@ class SqliteInsert;
 
 class SqliteDriver : public SociDriver {
 public:
-    // file: a file name (UTF-8 as the file system wants it) or ":memory:".
+    // file: a Windows-1252 path (PathFor hands it to SQLite) or ":memory:".
     explicit SqliteDriver(const std::string& file);
     ~SqliteDriver() override;
 

@@ -40,16 +40,6 @@ bool caseOnly(const std::wstring& from, const std::wstring& to)
 
 } // namespace
 
-// The "ANSI" form of the path, which on the workstations the program is
-// made for is Windows-1252: the C runtime's narrow calls (fopen) take it.
-std::string NativePath(const std::string& path)
-{
-    std::string native = path;
-    for (char& c : native)
-        if (c == '/') c = '\\';
-    return native;
-}
-
 bool FileExists(const std::string& path)
 {
     const auto data = attributesOf(path);
@@ -110,6 +100,84 @@ std::vector<std::string> FilesNamedNoCase(const std::string& dir, const std::str
     FindClose(search);
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {};
     return {dir + WideToWin1252(found.cFileName)};
+}
+
+namespace {
+
+std::wstring finalPath(HANDLE handle)
+{
+    const DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+    if (size == 0) return {};
+    std::wstring path(size, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), size, FILE_NAME_NORMALIZED);
+    path.resize(length < size ? length : 0);
+    return path;
+}
+
+// Whether the open file is where its name says: in the name's folder,
+// under that name. Wine shows a symbolic link of the host's file system as
+// the file it leads to, with no reparse point to tell it by.
+bool whereItsNameSays(HANDLE file, const std::string& path)
+{
+    const std::string folder = ExtractFilePath(path);
+    const HANDLE dir = CreateFileW(WidePath(folder.empty() ? "." : folder).c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (dir == INVALID_HANDLE_VALUE) return false;
+    std::wstring expected = finalPath(dir);
+    CloseHandle(dir);
+    if (expected.empty()) return false;
+    if (expected.back() != L'\\') expected += L'\\';
+    expected += Win1252ToWide(ExtractFileName(path));
+    const std::wstring actual = finalPath(file);
+    return CompareStringOrdinal(expected.c_str(), int(expected.size()), actual.c_str(), int(actual.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+bool ownFile(HANDLE file, const std::string& path)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    constexpr DWORD notAFile =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    return (info.dwFileAttributes & notAFile) == 0 && info.nNumberOfLinks == 1 &&
+           whereItsNameSays(file, path);
+}
+
+// FILE_FLAG_OPEN_REPARSE_POINT opens a link or junction itself, never what it leads to.
+HANDLE openName(const std::string& path, DWORD access, DWORD disposition)
+{
+    return CreateFileW(WidePath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, disposition, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                       nullptr);
+}
+
+} // namespace
+
+TNameKind NameKind(const std::string& path)
+{
+    const HANDLE file = openName(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TNameKind::Absent
+                                                                              : TNameKind::Other;
+    }
+    const bool own = ownFile(file, path);
+    CloseHandle(file);
+    return own ? TNameKind::OwnFile : TNameKind::Other;
+}
+
+bool AppendToOwnFile(const std::string& path, const std::string& text)
+{
+    const HANDLE file = openName(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, OPEN_ALWAYS);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool written = ownFile(file, path);
+    for (std::size_t done = 0; written && done < text.size();) {
+        DWORD n = 0;
+        written = WriteFile(file, text.data() + done, DWORD(text.size() - done), &n, nullptr) && n > 0;
+        done += n;
+    }
+    return CloseHandle(file) && written;
 }
 
 bool CreateDir(const std::string& path)
