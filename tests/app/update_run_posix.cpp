@@ -1,4 +1,5 @@
-// The whole update run: the real AtualizarVersao program started in a shop
+// The Linux program's whole update run (update_run_win32.cpp has the Windows
+// one): the real AtualizarVersao program started in a shop
 // folder against real FTP servers holding the demo packages, on the
 // embedded database and on the Firebird test server. Messages are read from
 // the console Ui's output.
