@@ -122,23 +122,24 @@ void TZipBaseArchiver::extractEntry(TDirItem& item, std::string name, const std:
         if (!folders_.Inside(folder, root))
             throw EZipException(ZipNativeError::CannotCreateFile, Name, {PrintableEntryName(name)});
         // Entries of one folder follow each other; it need be made only once.
-        if (folder != lastFolder_ && !ForceDirectories(folder))
-            throw EZipException(ZipNativeError::CannotCreateDirectory, Name, {folder});
+        if (folder != lastFolder_) {
+            if (!ForceDirectories(folder))
+                throw EZipException(ZipNativeError::CannotCreateDirectory, Name, {folder});
+            folders_.AddedFolders(root, folder);
+        }
         lastFolder_ = folder;
     }
     if (item.IsDirectory()) return;
 
     std::string target = root + name;
     const std::string folder = ExtractFilePath(target);
-    int existing = FileGetAttr(target);
     // The packages are made where letter case does not tell names apart: an
     // entry over a file named in another case replaces that file, under its
-    // own name. Looked for only when the exact name is not there.
-    if (existing < 0) {
-        if (const auto other = folders_.OtherCase(folder, ExtractFileName(target))) {
-            target = *other;
-            existing = FileGetAttr(target);
-        }
+    // own name.
+    int existing = -1;
+    if (const auto there = folders_.Find(folder, ExtractFileName(target))) {
+        target = *there;
+        existing = FileGetAttr(target);
     }
     if (kept(name, existing >= 0 ? target : std::string())) return;
     // A directory in the target's place could never be replaced: fail before any data is read.

@@ -35,15 +35,17 @@ TZipTargetFolders::Folder& TZipTargetFolders::listed(const std::string& folder)
     return record;
 }
 
-std::optional<std::string> TZipTargetFolders::OtherCase(const std::string& folder, const std::string& name)
+std::optional<std::string> TZipTargetFolders::Find(const std::string& folder, const std::string& name)
 {
     const Folder& record = listed(folder);
     const auto found = record.names.find(UpperName(name));
     if (found == record.names.end()) return std::nullopt;
-    // Folders of that name are no file to replace.
-    for (const std::string& stored : found->second) {
-        const int attributes = stored == name ? -1 : FileGetAttr(folder + stored);
-        if (attributes >= 0 && !(attributes & faDirectory)) return folder + stored;
+    const std::vector<std::string>& stored = found->second;
+    if (std::find(stored.begin(), stored.end(), name) != stored.end()) return folder + name;
+    // A folder named so in another case is no file to replace.
+    for (const std::string& other : stored) {
+        const int attributes = FileGetAttr(folder + other);
+        if (attributes >= 0 && !(attributes & faDirectory)) return folder + other;
     }
     return std::nullopt;
 }
@@ -54,4 +56,14 @@ void TZipTargetFolders::Added(const std::string& folder, const std::string& name
     if (found == folders_.end() || !found->second.listed) return; // read afresh when first needed
     std::vector<std::string>& stored = found->second.names[UpperName(name)];
     if (std::find(stored.begin(), stored.end(), name) == stored.end()) stored.push_back(name);
+}
+
+void TZipTargetFolders::AddedFolders(const std::string& root, const std::string& path)
+{
+    for (std::size_t start = root.size(); start < path.size();) {
+        const std::size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos) break;
+        Added(path.substr(0, start), path.substr(start, end - start));
+        start = end + 1;
+    }
 }

@@ -25,13 +25,18 @@ public:
     // An entry is never written through a link that leads elsewhere.
     bool Inside(const std::string& folder, const std::string& root);
 
-    // The path of a file in folder named name in another letter case, as it
-    // is stored; nothing when there is none. Called when the exact name is
-    // not there.
-    std::optional<std::string> OtherCase(const std::string& folder, const std::string& name);
+    // The path of the file or folder in folder that an entry named name
+    // lands on, named as it is stored: name itself when it is there, else a
+    // file named so in another letter case; nothing when there is none. No
+    // file system call but one listing per folder: an entry over no file,
+    // the common case, costs nothing more.
+    std::optional<std::string> Find(const std::string& folder, const std::string& name);
 
-    // A file the extraction made in folder.
+    // A file or folder the extraction made in folder.
     void Added(const std::string& folder, const std::string& name);
+    // The folders of path below root that the extraction may have made
+    // (path ends in a separator).
+    void AddedFolders(const std::string& root, const std::string& path);
 
 private:
     struct Folder {

@@ -362,16 +362,20 @@ TEST_F(ZipTest, NamesInAnotherCaseMatchFilesThereAndFilesJustWritten)
 {
     RunPython(scratch.path(), R"(
 with zipfile.ZipFile('p.zip', 'w') as z:
-    for name, data in [('x/a.txt', b'first'), ('x/b.TXT', b'new b'), ('x/A.TXT', b'second'), ('c.txt', b'c')]:
+    for name, data in [('x/a.txt', b'first'), ('x/b.TXT', b'new b'), ('x/A.TXT', b'second'), ('c.txt', b'c'),
+                       ('x', b'a file over the folder just made')]:
         z.writestr(name, data)
 )");
     const std::string out = path("out");
     std::filesystem::create_directories(out + "/x");
     WriteFile(out + "/x/B.txt", "old b");
+    ConsoleCapture& console = answers("i\n");
     extractAll(path("p.zip"), out);
     const std::map<std::string, std::string> expected{
         {"c.txt", "c"}, {"x/", ""}, {"x/B.txt", "new b"}, {"x/a.txt", "second"}};
     EXPECT_EQ(ReadTree(out), expected);
+    EXPECT_NE(console.output().find("Cannot create file \"" + out + "\\x\""), std::string::npos)
+        << console.output();
 }
 
 // A link already in the destination that leads out of it: what would be
