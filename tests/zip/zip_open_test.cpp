@@ -242,6 +242,6 @@ open(b'src/a\x87\xa0o.txt', 'wb').write(b'oem')
     EXPECT_EQ(archiver.Items(0).name, "a\xE7\xE1o.txt");
     archiver.CloseArchive();
     extractAll(path("oem.zip"), path("out"));
-    EXPECT_EQ(ReadFile(path("out/a\xC3\xA7\xC3\xA1o.txt")), "oem")
-        << "the name reaches the file system as UTF-8";
+    EXPECT_EQ(ReadFile(std::filesystem::path(path("out")) / u8"a\u00E7\u00E1o.txt"), "oem")
+        << "the name reaches the file system as the same letters";
 }
