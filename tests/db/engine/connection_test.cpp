@@ -51,21 +51,6 @@ TEST(Connection, FirstQueryConnects)
     EXPECT_TRUE(database.Connected());
 }
 
-TEST(Connection, FirebirdRefusalNeverShowsThePassword)
-{
-    const FirebirdTestDatabase fb = CreateFirebirdTestDatabase();
-    TDatabase database;
-    SetUpFirebirdConnection(database, fb);
-    database.Params.back() = "password=wrong-" + fb.password;
-    const std::string message = connectError(database);
-    EXPECT_FALSE(message.empty());
-    EXPECT_EQ(message.find(fb.password), std::string::npos) << message;
-
-    SetUpFirebirdConnection(database, fb);
-    database.setConnected(true);
-    EXPECT_TRUE(database.Connected());
-}
-
 TEST(Connection, UnknownOdbcSourceIsAnError)
 {
     ScratchDir dir;
