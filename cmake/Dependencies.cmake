@@ -63,26 +63,36 @@ endforeach()
 target_link_libraries(atv::soci INTERFACE ${CMAKE_DL_LIBS})
 
 # The sources of a test program that build for the target: NAME_posix.cpp
-# and NAME_win32.cpp are each one platform's side of NAME. Windows builds
-# also leave out files written against POSIX calls (fork, poll, file
-# modes...) until they have a Windows counterpart, and say which.
+# and NAME_win32.cpp are each one platform's side of NAME, and only a file so
+# named is left out of the other platform's build. Any other file builds on
+# both: one that names a POSIX header (or, for Windows, a Qt one) stops the
+# configuration, so no test ever leaves a platform's suite unsaid — reach
+# the system through src/platform, or name the file for its platform.
 function(atv_target_sources out)
   set(kept)
+  set(misnamed)
   foreach(file IN LISTS ARGN)
     if(WIN32 AND file MATCHES "_posix[.]cpp$" OR NOT WIN32 AND file MATCHES "_win32[.]cpp$")
       continue()
     endif()
-    if(WIN32)
-      file(STRINGS ${file} posix_includes
-           REGEX "^#include <(unistd|poll|signal|termios|netdb|dlfcn|spawn|sys/[a-z]+|netinet/[a-z]+|arpa/[a-z]+)[.]h>|^#include <Q[A-Za-z]+>")
-      if(posix_includes)
+    if(NOT file MATCHES "_(posix|win32)[.]cpp$")
+      set(pattern "^#include <(unistd|poll|signal|termios|netdb|dlfcn|spawn|sys/[a-z]+|netinet/[a-z]+|arpa/[a-z]+)[.]h>")
+      if(WIN32)
+        string(APPEND pattern "|^#include <Q[A-Za-z]+>")
+      endif()
+      file(STRINGS ${file} platform_includes REGEX "${pattern}")
+      if(platform_includes)
         file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${file})
-        message(STATUS "Windows build leaves out ${shown} (POSIX or Qt only)")
-        continue()
+        list(APPEND misnamed "${shown} (${platform_includes})")
       endif()
     endif()
     list(APPEND kept ${file})
   endforeach()
+  if(misnamed)
+    list(JOIN misnamed "\n  " shown)
+    message(FATAL_ERROR "These files name a platform's headers but not their platform "
+                        "(NAME_posix.cpp or NAME_win32.cpp), so the other platform would lose them:\n  ${shown}")
+  endif()
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 

@@ -2,6 +2,7 @@
 import os, random, statistics, subprocess, sys, time, zipfile, zlib
 
 atv, loop, scratch, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+wanted = sys.argv[5] if len(sys.argv) > 5 else 'abcdz'  # the sets to run, by letter
 MB = 1 << 20
 TOOLS = ('atv', 'unzip', 'bsdtar', 'loop')
 
@@ -40,6 +41,14 @@ def make_small(folder):
         d = '%s/d%02d/s%02d' % (folder, i % 20, (i // 20) % 10)
         os.makedirs(d, exist_ok=True)
         open('%s/f%05d.txt' % (d, i), 'wb').write(text_records(rng.randrange(200, 4000), i))
+
+
+def make_one_folder(folder):
+    """8,000 files side by side: each new name is looked for among all before it."""
+    rng = random.Random(11)
+    os.makedirs(folder + '/Dados')
+    for i in range(8000):
+        open('%s/Dados/Arquivo%05d.txt' % (folder, i), 'wb').write(text_records(rng.randrange(100, 1000), i))
 
 
 def extractors(archive, out):
@@ -88,18 +97,24 @@ def output_size(archive):
 
 print('making datasets in', scratch, flush=True)
 os.chdir(scratch)
-make_mixed('mixed')
-make_small('small')
-sh('zip -q -r ../a.zip .', cwd='mixed')
-sh('zip -q -0 -r ../b.zip .', cwd='mixed')
-sh('zip -q -r ../c.zip .', cwd='small')
-sh('rm -rf mixed small')
+if 'a' in wanted or 'b' in wanted:
+    make_mixed('mixed')
+    sh('zip -q -r ../a.zip .', cwd='mixed')
+    sh('zip -q -0 -r ../b.zip .', cwd='mixed')
+if 'c' in wanted:
+    make_small('small')
+    sh('zip -q -r ../c.zip .', cwd='small')
+if 'd' in wanted:
+    make_one_folder('one')
+    sh('zip -q -r ../d.zip .', cwd='one')
+sh('rm -rf mixed small one')
 
 print('\n%-26s %7s %7s %7s %7s %10s %10s %9s' % ('dataset (medians, s)', 'atv', 'unzip', 'bsdtar', 'loop',
                                                 'atv/unzip', 'atv/bsdtar', 'atv/loop'))
 spreads = []
-for name, label in (('a.zip', '(a) 300 MB mixed, deflate'), ('b.zip', '(b) 300 MB mixed, stored'),
-                    ('c.zip', '(c) 20,000 small files')):
+sets = (('a.zip', '(a) 300 MB mixed, deflate'), ('b.zip', '(b) 300 MB mixed, stored'),
+        ('c.zip', '(c) 20,000 small files'), ('d.zip', '(d) 8,000 files, one folder'))
+for name, label in (s for s in sets if s[0][0] in wanted):
     times = {tool: [] for tool in TOOLS}
     out = scratch + '/out'
     size = output_size(name)
@@ -119,6 +134,8 @@ for label, times in spreads:
     for tool, values in times.items():
         print('    %-7s %s' % (tool, ' '.join('%.2f' % v for v in values)))
 
+if 'z' not in wanted:
+    sys.exit(0)
 sh('head -c 1G /dev/zero > zero.bin && zip -q zero.zip zero.bin && rm zero.bin')
 print('\npeak RSS extracting one 1 GB entry of zeros (MB, median of %d)' % runs)
 rss = {tool: [] for tool in TOOLS}

@@ -259,6 +259,12 @@ void TFAtualizarVersao::CheckSignature(const std::string& remoteFile, const std:
 
 void TFAtualizarVersao::Extract(const std::string& archive)
 {
+    // No package replaces the shop's settings (the README promises it) or the updater that is running.
+    ZipArchiver.KeptFiles = {{true, ExtractFileName(kSettingsFile), "the shop's settings are never replaced"},
+                             {false, ExecutablePath(), "the running updater is never replaced"}};
+    ZipArchiver.OnFileKept = [this](const std::string& name, const std::string& reason) {
+        log_.Write("skipped " + name + ": " + reason);
+    };
     ZipArchiver.FileName = archive;
     ZipArchiver.OpenArchive();
     const std::size_t entries = ZipArchiver.Count();

@@ -22,6 +22,7 @@
 #include "zip/zip_entry_data.h"
 #include "zip/zip_exception.h"
 #include "zip/zip_questions.h"
+#include "zip/zip_target_folders.h"
 #include "zip/zip_types.h"
 
 class TFileStream;
@@ -30,6 +31,16 @@ class TFileStream;
 inline constexpr int kZipOperationExtract = 4;
 inline constexpr int kZipPhaseStart = 0, kZipPhaseRunning = 1, kZipPhaseEnd = 2;
 inline constexpr int kZipActionRetry = 0, kZipActionNext = 1, kZipActionAbort = 2;
+
+// A file no package may replace (not a property of old: the updater's own
+// guard). byName: an entry whose file name is file, in any letter case and
+// in any folder. Otherwise file is a path: an entry whose target is that
+// very file, however it is named.
+struct TZipKeptFile {
+    bool byName;
+    std::string file;
+    std::string reason; // told to OnFileKept
+};
 
 class TZipBaseArchiver {
 public:
@@ -63,6 +74,8 @@ public:
     bool InMemory = false;
     // Lets an archive without a usable end record open through the repair scan.
     bool OpenCorruptedArchives = true;
+    // Entries that are skipped, leaving the file there untouched.
+    std::vector<TZipKeptFile> KeptFiles;
 
     // --- events; when unassigned, the defaults described with each run ---
     std::function<void(double progress, int operation, int phase, bool& cancel)> OnOverallProgress;
@@ -78,6 +91,8 @@ public:
     std::function<void(std::string& fileName, std::uint32_t& fileAttr, const std::string& comment)>
         OnExtractFile;
     std::function<void()> AfterOpen;
+    // An entry skipped for one of KeptFiles, with that file's reason.
+    std::function<void(const std::string& fileName, const std::string& reason)> OnFileKept;
 
     // --- operations ---
     // Opens FileName: read-write when the file allows it, read-only when
@@ -123,8 +138,9 @@ private:
     void processSelected();
     bool processEntry(TDirItem& item);
     void extractEntry(TDirItem& item, std::string name, const std::string& root);
+    bool kept(const std::string& name, const std::string& target);
     bool overwriteConfirmed(const TDirItem& item, const std::string& name, std::string& target);
-    void writeEntry(const TDirItem& item, const std::string& name, const std::string& target,
+    bool writeEntry(const TDirItem& item, const std::string& name, const std::string& target,
                     std::uint32_t attributes, bool replacing);
     TEntryReadHooks readHooks(const TDirItem& item, const std::string& name);
     std::string destinationRoot() const;
@@ -144,6 +160,7 @@ private:
     bool cancel_ = false;
     bool progressEnabled_ = false;
     std::string lastFolder_; // the folder the previous entry was extracted to
+    TZipTargetFolders folders_;
     TEntryReadBuffers buffers_;
 };
 

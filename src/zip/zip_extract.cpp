@@ -9,6 +9,8 @@
 
 #include "platform/file_stream.h"
 #include "platform/files.h"
+#include "platform/folder_listing.h"
+#include "platform/letter_case.h"
 #include "platform/temp_file.h"
 #include "zip/zip_archiver.h"
 #include "zip/zip_entry_path.h"
@@ -49,6 +51,7 @@ void TZipBaseArchiver::processSelected()
 {
     const std::lock_guard<std::mutex> lock(processingLock());
     lastFolder_.clear();
+    folders_.Clear();
     buffers_.window.Clear();
     processedCount_ = 0;
     failedCount_ = 0;
@@ -114,24 +117,31 @@ void TZipBaseArchiver::extractEntry(TDirItem& item, std::string name, const std:
         name = name.substr(name.find_last_of('\\') == std::string::npos ? 0 : name.find_last_of('\\') + 1);
     } else {
         const std::string folder = root + name.substr(0, name.find_last_of('\\') + 1);
+        // A link or junction already in the destination may lead out of it:
+        // what would land there is refused like a name that leaves it.
+        if (!folders_.Inside(folder, root))
+            throw EZipException(ZipNativeError::CannotCreateFile, Name, {PrintableEntryName(name)});
         // Entries of one folder follow each other; it need be made only once.
-        if (folder != lastFolder_ && !ForceDirectories(folder))
-            throw EZipException(ZipNativeError::CannotCreateDirectory, Name, {folder});
+        if (folder != lastFolder_) {
+            if (!ForceDirectories(folder))
+                throw EZipException(ZipNativeError::CannotCreateDirectory, Name, {folder});
+            folders_.AddedFolders(root, folder);
+        }
         lastFolder_ = folder;
     }
     if (item.IsDirectory()) return;
 
     std::string target = root + name;
-    int existing = FileGetAttr(target);
+    const std::string folder = ExtractFilePath(target);
     // The packages are made where letter case does not tell names apart: an
     // entry over a file named in another case replaces that file, under its
-    // own name. Looked for only when the exact name is not there.
-    if (existing < 0) {
-        if (const auto other = FindFileNoCase(ExtractFilePath(target), ExtractFileName(target))) {
-            target = *other;
-            existing = FileGetAttr(target);
-        }
+    // own name.
+    int existing = -1;
+    if (const auto there = folders_.Find(folder, ExtractFileName(target))) {
+        target = *there;
+        existing = FileGetAttr(target);
     }
+    if (kept(name, existing >= 0 ? target : std::string())) return;
     // A directory in the target's place could never be replaced: fail before any data is read.
     if (existing >= 0 && (existing & faDirectory))
         throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});
@@ -139,7 +149,22 @@ void TZipBaseArchiver::extractEntry(TDirItem& item, std::string name, const std:
         if (!Options.ReplaceReadOnly && (existing & faReadOnly)) return;
         if (!overwriteConfirmed(item, name, target)) return;
     }
-    writeEntry(item, name, target, attributes, existing >= 0);
+    if (writeEntry(item, name, target, attributes, existing >= 0) && existing < 0)
+        folders_.Added(folder, ExtractFileName(target));
+}
+
+// existingTarget is empty when no file is there yet.
+bool TZipBaseArchiver::kept(const std::string& name, const std::string& existingTarget)
+{
+    const std::string fileName = ExtractFileName(name);
+    for (const TZipKeptFile& file : KeptFiles) {
+        const bool matches = file.byName ? SameName(fileName, file.file)
+                                         : !existingTarget.empty() && SameFile(existingTarget, file.file);
+        if (!matches) continue;
+        if (OnFileKept) OnFileKept(name, file.reason);
+        return true;
+    }
+    return false;
 }
 
 bool TZipBaseArchiver::overwriteConfirmed(const TDirItem& item, const std::string& name, std::string& target)
@@ -164,7 +189,8 @@ bool TZipBaseArchiver::overwriteConfirmed(const TDirItem& item, const std::strin
     return false;
 }
 
-void TZipBaseArchiver::writeEntry(const TDirItem& item, const std::string& name, const std::string& target,
+// True when the entry's file was written.
+bool TZipBaseArchiver::writeEntry(const TDirItem& item, const std::string& name, const std::string& target,
                                   std::uint32_t attributes, bool replacing)
 {
     TTempFile temp(target, replacing);
@@ -179,12 +205,13 @@ void TZipBaseArchiver::writeEntry(const TDirItem& item, const std::string& name,
     if (outcome == TEntryReadOutcome::Cancelled) cancel_ = true;
     if (outcome == TEntryReadOutcome::Failed && !ExtractCorruptedFiles)
         throw EZipException(ZipNativeError::CorruptedEntry, Name);
-    if (outcome == TEntryReadOutcome::Skipped || outcome == TEntryReadOutcome::Cancelled) return;
+    if (outcome == TEntryReadOutcome::Skipped || outcome == TEntryReadOutcome::Cancelled) return false;
     // Time and attributes go on through the open file: the target appears
     // with them already set, and no path is looked up again.
     output->SetDosDateTime(item.DosDateTime());
     if (Options.SetAttributes) output->SetAttr(int(attributes));
     if (!temp.Commit()) throw EZipException(ZipNativeError::CannotCreateFile, Name, {target});
+    return true;
 }
 
 TEntryReadHooks TZipBaseArchiver::readHooks(const TDirItem& item, const std::string& name)

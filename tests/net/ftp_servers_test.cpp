@@ -4,12 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <random>
 
 #include "ftp_server.h"
+#include "host_command.h"
 #include "net/ftp_client.h"
 #include "platform/files.h"
 #include "scratch_dir.h"
@@ -57,7 +56,7 @@ class RealServer : public ::testing::TestWithParam<Server> {
 protected:
     void SetUp() override
     {
-        root = requiredEnv("ATV_FTP_ROOT");
+        root = FromHostPath(requiredEnv("ATV_FTP_ROOT"));
         ftp.Host = "127.0.0.1";
         ftp.Port = std::stoi(requiredEnv(GetParam().portVariable));
         ftp.UserID = requiredEnv("ATV_FTP_USER");
@@ -66,10 +65,12 @@ protected:
         // As the updater runs: a silence limit that a working server never reaches.
         ftp.IdleLimit = 60000;
     }
-    // A name of this test's own in the shared /Web/Download/.
+    // A name of this test's own in the shared /Web/Download/, which test
+    // programs of both platforms may use at once.
     std::string remoteName(const std::string& base) const
     {
-        return std::string(GetParam().name) + "-" + std::to_string(::getpid()) + "-" + base;
+        static const unsigned run = std::random_device{}();
+        return std::string(GetParam().name) + "-" + std::to_string(run) + "-" + base;
     }
 
     ScratchDir dir;

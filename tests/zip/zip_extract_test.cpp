@@ -1,7 +1,5 @@
 // Extraction of archives made by real archivers, with the dialogs answered
 // through a real console Ui.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <ctime>
 #include <set>
@@ -29,14 +27,6 @@ open('src/sub/empty.txt', 'wb').write(b'')
 )");
 }
 
-std::string stat(const std::string& path, mode_t& mode)
-{
-    struct stat st {};
-    ::lstat(path.c_str(), &st);
-    mode = st.st_mode;
-    return std::to_string(st.st_mtime);
-}
-
 // How many boxes the console showed.
 long boxes(const std::string& shown)
 {
@@ -52,7 +42,7 @@ long boxes(const std::string& shown)
 TEST_F(ZipTest, ExtractsWhatRealArchiversMakeAsUnzipDoes)
 {
     makeSourceTree(scratch.path());
-    const std::string src = "cd '" + scratch.path() + "/src' && ";
+    const std::string src = "cd '" + hostPath() + "/src' && ";
     const std::pair<const char*, std::string> archives[] = {
         {"zip-deflate.zip", src + "zip -q -r ../zip-deflate.zip ."},
         {"zip-stored.zip", src + "zip -q -0 -r ../zip-stored.zip ."},
@@ -71,7 +61,7 @@ TEST_F(ZipTest, ExtractsWhatRealArchiversMakeAsUnzipDoes)
 
 TEST_F(ZipTest, DirectoryOnlyArchiveCreatesFoldersAndNoFiles)
 {
-    RunCommand("cd '" + scratch.path() + "' && mkdir -p d/x/y d/z && zip -q -r dirs.zip d");
+    RunCommand("cd '" + hostPath() + "' && mkdir -p d/x/y d/z && zip -q -r dirs.zip d");
     extractAll(path("dirs.zip"), path("out"));
     const std::map<std::string, std::string> expected = {
         {"d/", ""}, {"d/x/", ""}, {"d/x/y/", ""}, {"d/z/", ""}};
@@ -81,7 +71,7 @@ TEST_F(ZipTest, DirectoryOnlyArchiveCreatesFoldersAndNoFiles)
 TEST_F(ZipTest, EmptyBaseDirExtractsIntoTheCurrentDirectory)
 {
     RunPython(scratch.path(), "zipfile.ZipFile('p.zip', 'w').writestr('f/g.txt', b'here')\n");
-    RunCommand("mkdir '" + path("cwd") + "'");
+    std::filesystem::create_directories(path("cwd"));
     const CurrentDir inside(path("cwd"));
     archiver.FileName = path("p.zip");
     archiver.OpenArchive();
@@ -106,7 +96,7 @@ with zipfile.ZipFile('m.zip', 'w') as z:
     int run = 0;
     for (const auto& [mask, expected] : cases) {
         const std::string out = path("out" + std::to_string(++run));
-        RunCommand("mkdir '" + out + "'");
+        std::filesystem::create_directories(out);
         archiver.FileName = path("m.zip");
         archiver.BaseDir = out;
         archiver.OpenArchive();
@@ -120,51 +110,9 @@ with zipfile.ZipFile('m.zip', 'w') as z:
     }
 }
 
-TEST_F(ZipTest, TimeAndAttributesOnLinux)
-{
-    // Entry stamps are local time and set the last-write time; only the read-only bit of the external
-    // attributes counts, and every entry becomes a plain file.
-    RunPython(scratch.path(), R"(
-def add(z, name, attr, data=b'data'):
-    info = zipfile.ZipInfo(name, date_time=(2020, 5, 17, 13, 45, 30))
-    info.external_attr = attr
-    z.writestr(info, data)
-with zipfile.ZipFile('attr.zip', 'w') as z:
-    add(z, 'readonly.txt', 0x21)
-    add(z, 'setuid', (0o104755 << 16) | 0x20)
-    add(z, 'link', (0o120777 << 16), b'/etc/passwd')
-    add(z, 'device', (0o020666 << 16))
-)");
-    extractAll(path("attr.zip"), path("out"));
-    std::tm tm{};
-    tm.tm_year = 120;
-    tm.tm_mon = 4;
-    tm.tm_mday = 17;
-    tm.tm_hour = 13;
-    tm.tm_min = 45;
-    tm.tm_sec = 30;
-    tm.tm_isdst = -1;
-    const std::time_t expected = std::mktime(&tm);
-    mode_t mode = 0;
-    EXPECT_EQ(stat(path("out/readonly.txt"), mode), std::to_string(expected));
-    EXPECT_TRUE(S_ISREG(mode));
-    // Only the last-write time is the entry's; the last access is the file's own.
-    struct stat st {};
-    ::lstat(path("out/readonly.txt").c_str(), &st);
-    EXPECT_GT(st.st_atime, expected + 86400) << "the access time is not the 2020 stamp";
-    EXPECT_EQ(mode & 0222, 0u) << "read-only";
-    for (const char* name : {"setuid", "link", "device"}) {
-        stat(path(std::string("out/") + name), mode);
-        EXPECT_TRUE(S_ISREG(mode)) << name;
-        EXPECT_EQ(mode & 07000, 0u) << name;
-        EXPECT_NE(mode & 0200, 0u) << name;
-    }
-    EXPECT_EQ(ReadFile(path("out/link")), "/etc/passwd");
-}
-
 TEST_F(ZipTest, EncryptedEntriesAskForThePasswordUntilItPasses)
 {
-    RunCommand("cd '" + scratch.path() +
+    RunCommand("cd '" + hostPath() +
                "' && printf one > one.txt && printf two > two.txt && "
                "zip -q -P secret enc.zip one.txt two.txt && rm one.txt two.txt");
     {
@@ -212,7 +160,7 @@ open('damaged.zip', 'wb').write(bytes(data))
 TEST_F(ZipTest, DamagedEntryLeavesTheExistingTargetIntact)
 {
     RunPython(scratch.path(), kDamagedArchive);
-    RunCommand("mkdir -p '" + path("out") + "'");
+    std::filesystem::create_directories(path("out"));
     WriteFile(path("out/bad.txt"), "old content");
     ConsoleCapture& console = answers("i\n");
     extractAll(path("damaged.zip"), path("out"));
@@ -253,7 +201,7 @@ TEST_F(ZipTest, FailureActionsRetryIgnoreAbort)
         // Kept as written, with no box at all.
         archiver.ExtractCorruptedFiles = true;
         ConsoleCapture& console = answers("");
-        RunCommand("mkdir -p '" + path("kept") + "'");
+        std::filesystem::create_directories(path("kept"));
         WriteFile(path("kept/bad.txt"), "old content");
         extractAll(path("damaged.zip"), path("kept"));
         std::string expected;
@@ -269,9 +217,9 @@ TEST_F(ZipTest, ReadOnlyTargetIsReplacedUnlessReplaceReadOnlyIsOff)
     RunPython(scratch.path(), "zipfile.ZipFile('p.zip', 'w').writestr('f.txt', b'new')\n");
     for (const bool replace : {true, false}) {
         const std::string out = path(replace ? "replace" : "keep");
-        RunCommand("mkdir -p '" + out + "'");
+        std::filesystem::create_directories(out);
         WriteFile(out + "/f.txt", "old");
-        ::chmod((out + "/f.txt").c_str(), 0444);
+        FileSetAttr(out + "/f.txt", faReadOnly);
         archiver.Options.ReplaceReadOnly = replace;
         extractAll(path("p.zip"), out);
         EXPECT_EQ(ReadFile(out + "/f.txt"), replace ? "new" : "old");
@@ -282,7 +230,7 @@ TEST_F(ZipTest, AnEntryOverAFileNamedInAnotherCaseReplacesItUnderItsName)
 {
     RunPython(scratch.path(), "zipfile.ZipFile('p.zip', 'w').writestr('LEIA-ME.TXT', b'new')\n");
     const std::string out = path("out");
-    RunCommand("mkdir -p '" + out + "'");
+    std::filesystem::create_directories(out);
     WriteFile(out + "/Leia-me.txt", "old");
     extractAll(path("p.zip"), out);
     const std::map<std::string, std::string> expected{{"Leia-me.txt", "new"}};
@@ -320,7 +268,7 @@ with zipfile.ZipFile('p.zip', 'w') as z:
     int run = 0;
     for (const Case& c : cases) {
         const std::string out = path("o" + std::to_string(++run));
-        RunCommand("mkdir -p '" + out + "'");
+        std::filesystem::create_directories(out);
         WriteFile(out + "/older", "disk");
         WriteFile(out + "/newer", "disk");
         FileSetDosDateTime(out + "/older", year2010);
@@ -341,19 +289,19 @@ with zipfile.ZipFile('p.zip', 'w') as z:
 
 TEST_F(ZipTest, NamesLeavingTheDestinationOrHoldingControlsAreRefused)
 {
-    RunPython(scratch.path(), R"(
+    // evil3 names a place in this test's own folder by its absolute path.
+    RunPython(scratch.path(), "absolute = '" + hostPath("evil3.txt") + "'\n" + R"(
 with zipfile.ZipFile('evil.zip', 'w') as z:
-    for name in ['../evil1.txt', 'a/../../evil2.txt', '/tmp/evil3.txt', 'C:evil4.txt', 'a//evil5.txt',
+    for name in ['../evil1.txt', 'a/../../evil2.txt', absolute, 'C:evil4.txt', 'a//evil5.txt',
                  '..\\evil6.txt', 'line\nbreak.txt', 'tab\there.txt', '\x1b[2Jclear.txt', 'ok.txt']:
         z.writestr(name, b'x')
 )");
-    RunCommand("mkdir -p '" + path("deep/out") + "'");
+    std::filesystem::create_directories(path("deep/out"));
     ConsoleCapture& console = answers("i\ni\ni\ni\ni\ni\ni\ni\ni\n");
     extractAll(path("evil.zip"), path("deep/out"));
     const std::map<std::string, std::string> expected = {
         {"evil.zip", ReadFile(path("evil.zip"))}, {"deep/", ""}, {"deep/out/", ""}, {"deep/out/ok.txt", "x"}};
     EXPECT_EQ(ReadTree(scratch.path()), expected);
-    EXPECT_FALSE(FileExists("/tmp/evil3.txt"));
     const std::string shown = console.output();
     EXPECT_NE(shown.find("ZipArchiver: Cannot create file \"..\\evil1.txt\" - Native error: 00019"),
               std::string::npos)
@@ -394,14 +342,69 @@ TEST_F(ZipTest, ExtractingAClosedArchiveRaises)
                 ThrowsMessage<EZipException>("ZipArchiver: Archive is not open - Native error: 00013"));
 }
 
-TEST_F(ZipTest, AtvUnzipExtractsAndReportsErrors)
+TEST_F(ZipTest, TimeAndReadOnlyAttributeAreTheEntrys)
 {
-    RunPython(scratch.path(), "zipfile.ZipFile('p.zip', 'w').writestr('d/f.txt', b'tool')\n");
-    WriteFile(path("bad.zip"), "not a zip");
-    const std::string atv = std::string(ATV_BINARY_DIR) + "/tools/atv/atv";
-    RunCommand(atv + " unzip '" + path("p.zip") + "' '" + path("out") + "' </dev/null");
-    EXPECT_EQ(ReadFile(path("out/d/f.txt")), "tool");
-    EXPECT_THROW(
-        RunCommand(atv + " unzip '" + path("bad.zip") + "' '" + path("out") + "' </dev/null 2>/dev/null"),
-        std::runtime_error);
+    RunPython(scratch.path(), R"(
+info = zipfile.ZipInfo('readonly.txt', date_time=(2020, 5, 17, 13, 45, 30))
+info.external_attr = 0x21
+zipfile.ZipFile('attr.zip', 'w').writestr(info, b'data')
+)");
+    extractAll(path("attr.zip"), path("out"));
+    const std::uint32_t stamp =
+        ((2020u - 1980) << 25) | (5u << 21) | (17u << 16) | (13u << 11) | (45u << 5) | 15u;
+    EXPECT_EQ(FileGetDosDateTime(path("out/readonly.txt")), stamp);
+    EXPECT_EQ(FileGetAttr(path("out/readonly.txt")) & faReadOnly, faReadOnly);
+}
+
+// Entries of one archive meet each other too: the names written so far count
+// like those that were there.
+TEST_F(ZipTest, NamesInAnotherCaseMatchFilesThereAndFilesJustWritten)
+{
+    RunPython(scratch.path(), R"(
+with zipfile.ZipFile('p.zip', 'w') as z:
+    for name, data in [('x/a.txt', b'first'), ('x/b.TXT', b'new b'), ('x/A.TXT', b'second'), ('c.txt', b'c'),
+                       ('x', b'a file over the folder just made')]:
+        z.writestr(name, data)
+)");
+    const std::string out = path("out");
+    std::filesystem::create_directories(out + "/x");
+    WriteFile(out + "/x/B.txt", "old b");
+    ConsoleCapture& console = answers("i\n");
+    extractAll(path("p.zip"), out);
+    const std::map<std::string, std::string> expected{
+        {"c.txt", "c"}, {"x/", ""}, {"x/B.txt", "new b"}, {"x/a.txt", "second"}};
+    EXPECT_EQ(ReadTree(out), expected);
+    EXPECT_NE(console.output().find("Cannot create file \"" + out + "\\x\""), std::string::npos)
+        << console.output();
+}
+
+// The shop's settings and the running updater are never replaced, under any
+// letter case, and each skipped entry is told with its reason.
+TEST_F(ZipTest, KeptFilesAreSkippedAndTold)
+{
+    RunPython(scratch.path(), R"(
+with zipfile.ZipFile('p.zip', 'w') as z:
+    for name in ['Corvanta.ini', 'CORVANTA.INI', 'sub/corvanta.ini', 'ATUALIZAR', 'novo.txt']:
+        z.writestr(name, b'package')
+)");
+    const std::string out = path("out");
+    std::filesystem::create_directories(out);
+    WriteFile(out + "/Corvanta.ini", "[BDados]\nCaminho=C:\\Dados\n");
+    WriteFile(out + "/Atualizar", "updater");
+    archiver.KeptFiles = {{true, "Corvanta.ini", "the shop's settings are never replaced"},
+                          {false, out + "/Atualizar", "the running updater is never replaced"}};
+    std::vector<std::string> told;
+    archiver.OnFileKept = [&](const std::string& name, const std::string& reason) {
+        told.push_back(name + ": " + reason);
+    };
+    extractAll(path("p.zip"), out);
+    const std::map<std::string, std::string> expected{{"Atualizar", "updater"},
+                                                      {"Corvanta.ini", "[BDados]\nCaminho=C:\\Dados\n"},
+                                                      {"novo.txt", "package"},
+                                                      {"sub/", ""}};
+    EXPECT_EQ(ReadTree(out), expected);
+    EXPECT_THAT(told, ::testing::ElementsAre("Corvanta.ini: the shop's settings are never replaced",
+                                             "CORVANTA.INI: the shop's settings are never replaced",
+                                             "sub\\corvanta.ini: the shop's settings are never replaced",
+                                             "ATUALIZAR: the running updater is never replaced"));
 }

@@ -74,3 +74,15 @@ open('existing/Vestra.exe', 'wb').write(b'old program')
         EXPECT_EQ(ReadTree(path(dir)), expected) << "no temporary file is left in " << dir;
     }
 }
+
+TEST_F(ZipTest, AtvUnzipExtractsAndReportsErrors)
+{
+    RunPython(scratch.path(), "zipfile.ZipFile('p.zip', 'w').writestr('d/f.txt', b'tool')\n");
+    WriteFile(path("bad.zip"), "not a zip");
+    const std::string atv = std::string(ATV_BINARY_DIR) + "/tools/atv/atv";
+    RunCommand(atv + " unzip '" + path("p.zip") + "' '" + path("out") + "' </dev/null");
+    EXPECT_EQ(ReadFile(path("out/d/f.txt")), "tool");
+    EXPECT_THROW(
+        RunCommand(atv + " unzip '" + path("bad.zip") + "' '" + path("out") + "' </dev/null 2>/dev/null"),
+        std::runtime_error);
+}

@@ -1,6 +1,4 @@
 // Opening archives made by real archivers, and damaged ones.
-#include <sys/stat.h>
-
 #include "current_dir.h"
 #include "platform/file_stream.h"
 #include "platform/files.h"
@@ -90,9 +88,9 @@ TEST_F(ZipTest, ReadsTheDirectoryWithSizesNamesAndModes)
 
     // Read-only files open read-only, and nothing is written to them. With
     // BaseDir empty the entries land in the current directory.
-    ::chmod(path("py.zip").c_str(), 0444);
+    FileSetAttr(path("py.zip"), faReadOnly);
     const std::string before = ReadFile(path("py.zip"));
-    RunCommand("mkdir '" + path("cwd") + "'");
+    std::filesystem::create_directories(path("cwd"));
     {
         const CurrentDir inside(path("cwd"));
         archiver.OpenArchive();
@@ -189,7 +187,7 @@ stub = b'MZ' + b'\x00' * 5000
 open('stub.bin', 'wb').write(stub)
 open('plain.zip', 'wb').write(stub + open('py.zip', 'rb').read())
 )");
-    RunCommand("cd '" + scratch.path() + "' && cp plain.zip adjusted.zip && zip -q -A adjusted.zip");
+    RunCommand("cd '" + hostPath() + "' && cp plain.zip adjusted.zip && zip -q -A adjusted.zip");
     const auto expected = unzipTree(path("py.zip"));
     for (const char* name : {"plain.zip", "adjusted.zip"}) {
         archiver.FileName = path(name);
@@ -237,13 +235,13 @@ TEST_F(ZipTest, OemNamesArriveInAnsi)
 os.makedirs(b'src', exist_ok=True)
 open(b'src/a\x87\xa0o.txt', 'wb').write(b'oem')
 )");
-    RunCommand("cd '" + scratch.path() + "/src' && zip -q ../oem.zip *");
+    RunCommand("cd '" + hostPath() + "/src' && zip -q ../oem.zip *");
     archiver.FileName = path("oem.zip");
     archiver.OpenArchive();
     ASSERT_EQ(archiver.Count(), 1u);
     EXPECT_EQ(archiver.Items(0).name, "a\xE7\xE1o.txt");
     archiver.CloseArchive();
     extractAll(path("oem.zip"), path("out"));
-    EXPECT_EQ(ReadFile(path("out/a\xC3\xA7\xC3\xA1o.txt")), "oem")
-        << "the name reaches the file system as UTF-8";
+    EXPECT_EQ(ReadFile(std::filesystem::path(path("out")) / u8"a\u00E7\u00E1o.txt"), "oem")
+        << "the name reaches the file system as the same letters";
 }

@@ -5,10 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "console_capture.h"
+#include "host_command.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 #include "zip/stored_properties.h"
@@ -55,11 +57,13 @@ protected:
     }
 
     std::string path(const std::string& name) const { return scratch.path(name); }
+    // The same, as the host's archivers and shell name it.
+    std::string hostPath(const std::string& name = "") const { return HostPath(scratch.path(name)); }
 
     // Open, extract "*.*" and close, as the update run does.
     void extractAll(const std::string& archive, const std::string& destination)
     {
-        RunCommand("mkdir -p '" + destination + "'");
+        std::filesystem::create_directories(destination);
         archiver.FileName = archive;
         archiver.BaseDir = destination;
         archiver.OpenArchive();
@@ -71,7 +75,8 @@ protected:
     std::map<std::string, std::string> unzipTree(const std::string& archive)
     {
         const std::string dir = path("unzip-" + std::to_string(++unzipRuns_));
-        RunCommand("mkdir -p '" + dir + "' && unzip -o -q '" + archive + "' -d '" + dir + "'");
+        RunCommand("mkdir -p '" + HostPath(dir) + "' && unzip -o -q '" + HostPath(archive) + "' -d '" +
+                   HostPath(dir) + "'");
         return ReadTree(dir);
     }
 

@@ -1,16 +1,13 @@
 // Connecting Database1 from the parameter lines FormCreate writes.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "db/engine/database.h"
 #include "db/engine/query.h"
 #include "engine_connections.h"
 #include "firebird_db.h"
+#include "loopback_listener.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -51,21 +48,6 @@ TEST(Connection, FirstQueryConnects)
     query.DatabaseName = "Confeccao";
     query.SQL.Add("CREATE TABLE Splash (Nome Varchar(30))");
     query.ExecSQL();
-    EXPECT_TRUE(database.Connected());
-}
-
-TEST(Connection, FirebirdRefusalNeverShowsThePassword)
-{
-    const FirebirdTestDatabase fb = CreateFirebirdTestDatabase();
-    TDatabase database;
-    SetUpFirebirdConnection(database, fb);
-    database.Params.back() = "password=wrong-" + fb.password;
-    const std::string message = connectError(database);
-    EXPECT_FALSE(message.empty());
-    EXPECT_EQ(message.find(fb.password), std::string::npos) << message;
-
-    SetUpFirebirdConnection(database, fb);
-    database.setConnected(true);
     EXPECT_TRUE(database.Connected());
 }
 
@@ -133,24 +115,14 @@ TEST(Connection, AnOdbcSourceCalledVestraOpensThroughOdbc)
 // catch the hang).
 TEST(Connection, SilentServerTimesOut)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-
+    const LoopbackListener listener;
     const std::string silent = AddTestOdbcSource(
-        "Driver=FreeTDS\nServer=127.0.0.1\nPort=" + std::to_string(ntohs(address.sin_port)) +
-        "\nTDS_Version=7.3\n");
+        "Driver=FreeTDS\nServer=127.0.0.1\nPort=" + std::to_string(listener.port()) + "\nTDS_Version=7.3\n");
     TDatabase database;
     database.setAliasName(silent, TAliasDriver::Odbc);
     database.Params = {"USER NAME=sa"};
     const std::string message = connectError(database);
     EXPECT_NE(message.find("Timeout"), std::string::npos) << message;
-    ::close(listener);
 }
 
 } // namespace

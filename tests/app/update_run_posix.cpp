@@ -1,4 +1,5 @@
-// The whole update run: the real AtualizarVersao program started in a shop
+// The Linux program's whole update run (update_run_win32.cpp has the Windows
+// one): the real AtualizarVersao program started in a shop
 // folder against real FTP servers holding the demo packages, on the
 // embedded database and on the Firebird test server. Messages are read from
 // the console Ui's output.
@@ -430,6 +431,31 @@ TEST_F(UpdateRunTest, AProgramDeliveredInCapitalsReplacesAnOldProgramRestoredByA
         << run.output;
     expectProgram("Vestra 2.7 (demo)");
     expectStartedOnce("Vestra 2.7 (demo) started");
+}
+
+// A package carrying the shop's settings (in capitals) and an updater:
+// neither replaces what the shop has, and the log tells why.
+TEST_F(UpdateRunTest, APackageNeverReplacesTheShopsSettingsOrTheRunningUpdater)
+{
+    const std::string add = "python3 -c \"import sys, zipfile\n"
+                            "with zipfile.ZipFile(sys.argv[1], 'a') as z:\n"
+                            "    z.writestr('CORVANTA.INI', '[BDados]\\nTipo=MSSQL\\n')\n"
+                            "    z.writestr('AtualizarVersao', 'not the updater')\" '" +
+                            package("TabelasVestra.zip").string() + "'";
+    ASSERT_EQ(std::system(add.c_str()), 0);
+    FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
+    writeIni(ftp.port());
+    const std::string settings = ReadFile(shop / "Corvanta.ini");
+    const std::string updater = ReadFile(shop / "AtualizarVersao");
+    expectUpdatedShop(update());
+    EXPECT_EQ(ReadFile(shop / "Corvanta.ini"), settings);
+    EXPECT_EQ(ReadFile(shop / "AtualizarVersao"), updater);
+    EXPECT_FALSE(fs::exists(shop / "CORVANTA.INI"));
+    const std::string log = runLog();
+    EXPECT_NE(log.find("skipped CORVANTA.INI: the shop's settings are never replaced"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("skipped AtualizarVersao: the running updater is never replaced"), std::string::npos)
+        << log;
 }
 
 // Whatever the download's failure, its partial file is gone before the
