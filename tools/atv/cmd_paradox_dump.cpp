@@ -1,4 +1,4 @@
-// atv paradox-dump FILE.db: prints a Paradox table as UTF-8 CSV, the header
+// atv paradox-dump FILE.db [PASSWORD...]: prints a Paradox table as UTF-8 CSV, the header
 // row declaring the fields as paradox-make reads them, so a dump can be made
 // into the same table again.
 #include <cstdio>
@@ -15,12 +15,15 @@ namespace {
 
 int dump(const std::vector<std::string>& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: atv paradox-dump FILE.db\n");
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: atv paradox-dump FILE.db [PASSWORD...]\n");
         return 2;
     }
+    std::vector<std::string> passwords;
+    for (std::size_t i = 1; i < args.size(); ++i)
+        passwords.push_back(Utf8ToWin1252(args[i]));
     try {
-        ParadoxTableReader table(Utf8ToWin1252(args[0]));
+        ParadoxTableReader table(Utf8ToWin1252(args[0]), passwords);
         CsvRow header;
         for (std::size_t i = 0; i < table.fields().size(); ++i)
             header.push_back(
@@ -41,6 +44,6 @@ int dump(const std::vector<std::string>& args)
     return 0;
 }
 
-const AtvCommandRegistration reg{{"paradox-dump", "FILE.db", dump}};
+const AtvCommandRegistration reg{{"paradox-dump", "FILE.db [PASSWORD...]", dump}};
 
 } // namespace

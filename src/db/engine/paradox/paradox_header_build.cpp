@@ -174,6 +174,14 @@ void SetTableCounters(std::string& h, int keyFields, std::uint64_t records, int 
     Put32(h, at::autoInc, static_cast<std::uint32_t>(autoInc));
 }
 
+void SetDataFileCounters(std::string& h, std::uint64_t records, int blocks)
+{
+    Put32(h, at::records, static_cast<std::uint32_t>(records));
+    putBlockCounters(h, blocks);
+    h[at::modified1] = 0;
+    h[at::modified2] = 0;
+}
+
 std::string NewIndexHeader(const std::vector<ParadoxField>& keys, int blockCode, int sortOrder, int version,
                            const std::string& tableName, std::uint32_t encryption)
 {

@@ -39,6 +39,9 @@ std::string HeaderWithFields(const Header& old, const std::vector<ParadoxField>&
 void SetTableCounters(std::string& header, int keyFields, std::uint64_t records, int blocks,
                       std::int32_t autoInc);
 
+// Counters of a secondary index's data file (its type and key kept).
+void SetDataFileCounters(std::string& header, std::uint64_t records, int blocks);
+
 // A primary index's header for the key fields of a table.
 std::string NewIndexHeader(const std::vector<ParadoxField>& keys, int blockCode, int sortOrder, int version,
                            const std::string& tableName, std::uint32_t encryption);

@@ -394,7 +394,7 @@ std::vector<ParadoxFileSwap> ParadoxTableWriter::finish()
         } else if (oldIndex) {
             s.files.push_back({"", *oldIndex});
         }
-        RebuildSecondaryIndexes(s.dbPath, s.table, s.passwords, s.files);
+        RebuildSecondaryIndexes(s.dbPath, s.dbPath + ".tmp", s.passwords, s.files);
     } catch (const EDatabaseError&) {
         s.data.reset();
         s.blobs.reset();
