@@ -81,7 +81,8 @@ int rewrite(const std::string& file)
     {
         ParadoxTableWriter writer(file, reader.templ(), reader.fields(), reader.keyFields());
         const std::vector<std::size_t> none;
-        for (auto batch = reader.next(4096, true, &none); !batch.empty(); batch = reader.next(4096, true, &none))
+        for (auto batch = reader.next(4096, true, &none); !batch.empty();
+             batch = reader.next(4096, true, &none))
             for (const ParadoxRecord& r : batch)
                 writer.add(r.values, r.raw);
         files = writer.finish();

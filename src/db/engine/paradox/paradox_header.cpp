@@ -97,6 +97,7 @@ Header ParseHeader(const std::string& file, std::string bytes, std::uint64_t fil
 
     const bool named = HasFieldNames(h.fileType);
     h.descriptorsAt = named && h.version >= 5 ? kDataHeaderBytes : kCommonHeaderBytes;
+    if (h.descriptorsAt > b.size()) fail("the header is shorter than its fixed part");
     const std::uint32_t word1 = Get32(b, at::encryption1);
     h.encryption = h.hasDataHeader() && word1 == kEncryptionMoved ? Get32(b, at::encryption2) : word1;
     if (h.hasDataHeader()) h.codePage = static_cast<int>(Get16(b, at::codePage));

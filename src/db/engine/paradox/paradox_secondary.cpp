@@ -238,11 +238,14 @@ std::vector<std::string> CheckSecondaryIndexes(const std::string& dbPath,
             OpenedFile y = OpenChecked(d.yPath, passwords, false);
             std::vector<std::pair<std::string, std::pair<unsigned, unsigned>>> level1;
             std::vector<int> frontier{y.header.indexRoot};
+            std::vector<bool> seen(static_cast<std::size_t>(y.header.fileBlocks) + 1, false);
             for (int level = y.header.indexLevels; level >= 1 && !frontier.empty(); --level) {
                 std::vector<int> below;
                 for (const int number : frontier) {
-                    if (number < 1 || number > y.header.fileBlocks)
-                        throw EDatabaseError("a block outside the file");
+                    if (number < 1 || number > y.header.fileBlocks || seen[number])
+                        throw EDatabaseError(ExtractFileName(d.yPath) + ": its tree leads to block " +
+                                             std::to_string(number) + " twice or outside the file");
+                    seen[number] = true;
                     const std::string block = ReadBlock(*y.file, y.header, number);
                     const int used = static_cast<std::int16_t>(Get16(block, 4));
                     const int count = used < 0 ? 0 : used / y.header.recordSize + 1;
