@@ -62,6 +62,22 @@ std::vector<ParadoxRecord> readAll(const std::string& path, const std::vector<st
     return reader.next(static_cast<std::size_t>(-1), true);
 }
 
+// A table read whole and closed again: Windows does not replace a file that
+// is open.
+struct Loaded {
+    ParadoxTemplate templ;
+    std::vector<ParadoxField> fields;
+    int keyFields = 0;
+    std::vector<ParadoxRecord> records;
+};
+
+Loaded load(const std::string& path, const std::vector<std::string>& passwords = {})
+{
+    ParadoxTableReader reader(path, passwords);
+    return {reader.templ(), reader.fields(), reader.keyFields(),
+            reader.next(static_cast<std::size_t>(-1), true)};
+}
+
 std::vector<std::vector<std::string>> texts(const std::vector<ParadoxRecord>& records)
 {
     std::vector<std::vector<std::string>> rows;
@@ -221,9 +237,9 @@ TEST(ParadoxTable, ARewriteKeepsTheHeaderAndUnchangedRecords)
     const std::string before = bytesOf(path);
     const std::string mbBefore = bytesOf(dir.path("Clientes.MB"));
 
-    ParadoxTableReader reader(path);
-    auto records = reader.next(1000, true);
-    const ParadoxTemplate from = reader.templ();
+    const Loaded loaded = load(path);
+    const auto& records = loaded.records;
+    const ParadoxTemplate from = loaded.templ;
     std::vector<std::vector<Value>> rows;
     std::vector<std::string> raws;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -233,7 +249,7 @@ TEST(ParadoxTable, ARewriteKeepsTheHeaderAndUnchangedRecords)
     }
     rows.push_back(row({"5000", "Novo", std::string(3000, 'n')}));
     raws.emplace_back();
-    write(path, from, reader.fields(), 1, rows, raws);
+    write(path, from, loaded.fields, 1, rows, raws);
     EXPECT_EQ(faultsOf(path), "");
     const std::string after = bytesOf(path);
     ASSERT_EQ(after.size() >= 0x800, true);
@@ -252,10 +268,10 @@ TEST(ParadoxTable, ARewriteKeepsTheHeaderAndUnchangedRecords)
     EXPECT_EQ(again[400].values[2].asString(), std::string(3000, 'n'));
 
     // A field added after the others; the old records' bytes come first.
-    ParadoxTableReader second(path);
-    auto fields = second.fields();
+    Loaded second = load(path);
+    auto fields = second.fields;
     fields.push_back(ParseFieldDeclaration("Ativo:L"));
-    auto old = second.next(1000, true);
+    auto& old = second.records;
     rows.clear();
     raws.clear();
     for (auto& r : old) {
@@ -263,7 +279,7 @@ TEST(ParadoxTable, ARewriteKeepsTheHeaderAndUnchangedRecords)
         rows.push_back(r.values);
         raws.push_back(r.raw);
     }
-    write(path, second.templ(), fields, 1, rows, raws);
+    write(path, second.templ, fields, 1, rows, raws);
     EXPECT_EQ(faultsOf(path), "");
     const auto added = readAll(path);
     ASSERT_EQ(added.size(), 401u);
@@ -287,8 +303,8 @@ TEST(ParadoxTable, EncryptedTablesStayEncrypted)
     } catch (const EDatabaseError& e) {
         EXPECT_NE(e.Message().find("Encrypted.db"), std::string::npos) << e.Message();
     }
-    ParadoxTableReader reader(path, {"outra", "segredo"});
-    auto records = reader.next(100, true);
+    Loaded loaded = load(path, {"outra", "segredo"});
+    auto& records = loaded.records;
     ASSERT_EQ(records.size(), 40u);
     EXPECT_EQ(records[39].values[1].asString(), "Nome 39");
     std::vector<std::vector<Value>> rows;
@@ -300,7 +316,7 @@ TEST(ParadoxTable, EncryptedTablesStayEncrypted)
     rows.push_back(row({"41", "Nome secreto"}));
     raws.emplace_back();
     const std::string before = bytesOf(path);
-    write(path, reader.templ(), reader.fields(), 0, rows, raws, {"segredo"});
+    write(path, loaded.templ, loaded.fields, 0, rows, raws, {"segredo"});
     const std::string after = bytesOf(path);
     EXPECT_EQ(after.find("Nome secreto"), std::string::npos);
     EXPECT_EQ(after.substr(0x25, 4), before.substr(0x25, 4));
@@ -316,11 +332,11 @@ TEST(ParadoxTable, AutoIncrementValuesAreAssignedPastTheCounter)
     ScratchDir dir;
     const std::string path = dir.path("Pedidos.db");
     WriteParadoxFixture(path, {"Numero:+", "Item:A10"}, {{"5", "a"}, {"9", "b"}});
-    ParadoxTableReader reader(path);
-    auto records = reader.next(10, true);
+    const Loaded loaded = load(path);
+    const auto& records = loaded.records;
     std::vector<std::vector<Value>> rows = {records[0].values, records[1].values, row({"", "c"}),
                                             row({"", "d"})};
-    write(path, reader.templ(), reader.fields(), 0, rows, {records[0].raw, records[1].raw});
+    write(path, loaded.templ, loaded.fields, 0, rows, {records[0].raw, records[1].raw});
     const auto read = texts(readAll(path));
     EXPECT_EQ(read[2][0], "11");
     EXPECT_EQ(read[3][0], "12");
@@ -353,12 +369,11 @@ TEST(ParadoxTable, SecondaryIndexesAreRebuilt)
     fs::remove(dir.path("Idx.db"));
     fs::remove(dir.path("Idx.PX"));
 
-    ParadoxTableReader reader(path);
-    auto records = reader.next(1000, true);
+    const Loaded loaded = load(path);
     std::vector<std::vector<Value>> rows;
-    for (auto& r : records)
+    for (const auto& r : loaded.records)
         rows.push_back(r.values);
-    write(path, reader.templ(), reader.fields(), 1, rows);
+    write(path, loaded.templ, loaded.fields, 1, rows);
     EXPECT_EQ(faultsOf(path), "");
     const auto index = texts(readAll(dir.path("Cidades.X02")));
     ASSERT_EQ(index.size(), 300u);
@@ -373,7 +388,7 @@ TEST(ParadoxTable, SecondaryIndexesAreRebuilt)
     putBytes(dir.path("Cidades.X02"), 0x55, "\x11");
     const std::string before = bytesOf(path);
     try {
-        write(path, reader.templ(), reader.fields(), 1, rows);
+        write(path, loaded.templ, loaded.fields, 1, rows);
         ADD_FAILURE() << "rewritten with an index it cannot rebuild";
     } catch (const EDatabaseError& e) {
         EXPECT_NE(e.Message().find("Cidades.X02"), std::string::npos) << e.Message();
@@ -420,8 +435,8 @@ TEST(ParadoxTable, FormatLimitsNameTableColumnAndType)
     }
     // An existing field keeps its place, type and size.
     WriteParadoxFixture(dir.path("Existe.db"), {"Nome:A10"}, {{"a"}});
-    ParadoxTableReader reader(dir.path("Existe.db"));
-    EXPECT_THROW(ParadoxTableWriter(dir.path("Existe.db"), reader.templ(), declared({"Nome:A20"}), 0),
+    const Loaded existing = load(dir.path("Existe.db"));
+    EXPECT_THROW(ParadoxTableWriter(dir.path("Existe.db"), existing.templ, declared({"Nome:A20"}), 0),
                  EDatabaseError);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
 }
