@@ -183,6 +183,7 @@ void BlobFileWriter::closeShared()
 
 std::pair<std::uint32_t, unsigned> BlobFileWriter::write(const std::string& value)
 {
+    added_ = true;
     if (value.size() <= kSharedMost) {
         const int paragraphs = static_cast<int>((value.size() + kParagraph - 1) / kParagraph);
         if (shared_.empty() || sharedEntries_ == static_cast<int>(kEntries) ||
@@ -225,8 +226,13 @@ std::pair<std::uint32_t, unsigned> BlobFileWriter::write(const std::string& valu
 void BlobFileWriter::finish()
 {
     closeShared();
-    Put16(header_, kModificationAt, modification_);
-    writeBlock(0, header_);
+    // The old header stays as it was unless values were added.
+    if (added_) {
+        Put16(header_, kModificationAt, modification_);
+        writeBlock(0, header_);
+    } else if (end_ == kBlobBlockBytes) {
+        writeBlock(0, header_); // a new file
+    }
     if (!file_->Flush()) throw EDatabaseError("Table " + table_ + ": the blob file cannot be flushed");
     file_.reset();
 }

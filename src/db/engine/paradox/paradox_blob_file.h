@@ -59,6 +59,7 @@ private:
     std::uint32_t encryption_;
     std::uint64_t end_ = 0;
     unsigned modification_ = 1;
+    bool added_ = false; // a value was written: the header's count moves
     std::string header_;
     std::string shared_; // the type-3 block being filled
     std::uint64_t sharedAt_ = 0;
