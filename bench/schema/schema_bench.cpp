@@ -23,7 +23,7 @@
 
 #include "db/engine/database.h"
 #include "db/engine/names.h"
-#include "db/engine/paradox_declaration.h"
+#include "db/engine/paradox/paradox_declaration.h"
 #include "db/schema/catalogue_loop.h"
 #include "forwarding_driver.h"
 #include "ui/console/console_ui.h"

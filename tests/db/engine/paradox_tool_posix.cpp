@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "scratch_dir.h"
@@ -69,6 +70,42 @@ TEST(ParadoxTool, MakeThenDumpRoundTrips)
         ASSERT_EQ(dump.status, 0) << dump.out;
         EXPECT_EQ(dump.out, c.dump);
     }
+}
+
+// Every field type, auto-increment included: a dump made into a table again
+// gives the same files, and paradox-check finds them sound.
+TEST(ParadoxTool, DumpThenMakeGivesTheSameTable)
+{
+    ScratchDir first, second;
+    WriteFile(first.path("in.csv"),
+              "Seq:+*,Nome:A20,Valor:N,Preco:$,Qtd:S,Cod:I,Dia:D,Hora:T,Quando:@,Ok:L,Taxa:#3,Obs:M4,Fmt:F2,"
+              "Bin:B3,Bytes:Y2\n"
+              "1,A\xC3\xA7\xC3\xA3o,0.1,-2.5,-7,123456,2024-02-29,12:34:56.789,1999-12-31 23:59:59,T,-1.25," +
+                  std::string(5000, 'o') +
+                  ",fmt,binario,xy\n"
+                  "5,,,,,,,,,,,,,,\n"
+                  "9,z,1e300,0,0,0,0001-01-01,00:00:00,0001-01-01 00:00:00,F,0,m,f,b,z\n");
+    ASSERT_EQ(atv({"paradox-make", first.path("T.db"), first.path("in.csv")}).status, 0);
+    const ToolRun dump = atv({"paradox-dump", first.path("T.db")});
+    ASSERT_EQ(dump.status, 0) << dump.out;
+    WriteFile(second.path("dump.csv"), dump.out);
+    ASSERT_EQ(atv({"paradox-make", second.path("T.db"), second.path("dump.csv")}).status, 0);
+    EXPECT_EQ(atv({"paradox-dump", second.path("T.db")}).out, dump.out);
+    for (const char* file : {"T.db", "T.PX", "T.MB"})
+        EXPECT_EQ(ReadFile(first.path(file)), ReadFile(second.path(file))) << file;
+    const ToolRun check = atv({"paradox-check", second.path("T.db")});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out, "ok\n");
+
+    // A damaged table: exit status 1 and the fault.
+    {
+        std::fstream db(second.path("T.db"), std::ios::in | std::ios::out | std::ios::binary);
+        db.seekp(0x800);
+        db.write("\x01\x00", 2); // the first block's next is itself
+    }
+    const ToolRun damaged = atv({"paradox-check", second.path("T.db")});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.out.find("loop"), std::string::npos) << damaged.out;
 }
 
 TEST(ParadoxTool, BadInputFailsAndLeavesNoFile)

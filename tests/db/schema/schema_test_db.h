@@ -1,5 +1,5 @@
 // What the schema check's tests work on: a catalogue Vestra.db written with
-// pxlib into a scratch folder that becomes the working directory, and the
+// the engine's own writer into a scratch folder that becomes the working directory, and the
 // application's database "Confeccao" on one of the real back ends: a SQLite
 // file ("Standard"), a fresh database on the test Firebird server
 // ("Interbase"), or a SQLite file behind the unixODBC driver manager and
