@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <filesystem>
 
 #include "db/engine/database.h"
 #include "db/engine/paradox/paradox_blocks.h"
@@ -11,6 +10,7 @@
 #include "db/engine/paradox/paradox_header_build.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/folder_listing.h"
 
 namespace paradox {
 
@@ -154,9 +154,7 @@ std::vector<std::pair<std::string, std::string>> SecondaryIndexFiles(const std::
     stem = upper(stem.substr(0, stem.rfind('.')));
     std::vector<std::pair<std::string, std::string>> pairs; // by the extension's last two letters
     std::vector<std::string> suffixes;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(NativePath(dir.empty() ? "." : dir), ec)) {
-        const std::string name = Utf8ToWin1252(entry.path().filename().string());
+    for (const std::string& name : FolderNames(dir)) {
         const auto dot = name.rfind('.');
         if (dot == std::string::npos || upper(name.substr(0, dot)) != stem) continue;
         const std::string ext = upper(name.substr(dot));

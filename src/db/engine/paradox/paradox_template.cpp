@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "db/engine/paradox/paradox_reading.h"
 #include "db/engine/paradox/paradox_template_state.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/folder_listing.h"
 
 ParadoxTemplate::ParadoxTemplate() : state(std::make_shared<State>()) {}
 ParadoxTemplate::~ParadoxTemplate() = default;
@@ -18,14 +18,15 @@ ParadoxTemplate ParadoxTemplate::ForNewTable(const std::string& folder)
 {
     ParadoxTemplate result;
     auto state = std::make_shared<State>();
-    std::error_code ec;
-    const std::filesystem::path dir(NativePath(folder.empty() ? "." : folder));
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
     std::vector<std::string> tables;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        std::string ext = entry.path().extension().string();
+    for (const std::string& name : FolderNames(folder)) {
+        const auto dot = name.rfind('.');
+        std::string ext = dot == std::string::npos ? "" : name.substr(dot);
         for (char& c : ext)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (ext == ".db" && entry.is_regular_file(ec)) tables.push_back(Utf8ToWin1252(entry.path().string()));
+        if (ext == ".db" && FileExists(dir + name)) tables.push_back(dir + name);
     }
     // The first by name, so that the choice does not depend on the
     // directory's order; a table that cannot be read is passed over.
