@@ -52,7 +52,8 @@ void FirebirdDriver::CreateDatabase(const std::string& serverName, const std::st
 }
 
 FirebirdDriver::FirebirdDriver(const std::string& serverName, const std::string& user,
-                               const std::string& password)
+                               const std::string& password, std::chrono::seconds timeLimit)
+    : SociDriver(serverName, timeLimit)
 {
     open(*soci::factory_firebird(), "service=" + connectionValue(serverName) +
                                         " user=" + connectionValue(user) +
@@ -83,6 +84,11 @@ std::vector<std::string> FirebirdDriver::columnNames(const std::string& table)
     return names;
 }
 
+FirebirdDriver::~FirebirdDriver()
+{
+    close();
+}
+
 void FirebirdDriver::statementDone()
 {
     session().commit();
@@ -91,4 +97,33 @@ void FirebirdDriver::statementDone()
 void FirebirdDriver::statementFailed()
 {
     session().rollback();
+}
+
+SociDriver::Trouble FirebirdDriver::troubleOf(const std::exception& error) const
+{
+    const auto* firebird = dynamic_cast<const soci::firebird_soci_error*>(&error);
+    if (!firebird) return Trouble::None;
+    for (const ISC_STATUS code : firebird->status_) {
+        switch (code) {
+        case isc_lock_conflict:
+        case isc_deadlock:
+        case isc_update_conflict:
+        case isc_lock_timeout:
+            return Trouble::Busy;
+        case isc_read_only_database:
+        case isc_read_only_trans:
+            return Trouble::ReadOnly;
+        default:
+            break;
+        }
+    }
+    return Trouble::None;
+}
+
+void FirebirdDriver::cancel(Watchdog::Stage stage)
+{
+    auto* backend = static_cast<soci::firebird_session_backend*>(session().get_backend());
+    ISC_STATUS_ARRAY status = {};
+    fb_cancel_operation(status, &backend->dbhp_,
+                        stage == Watchdog::Stage::Stop ? fb_cancel_raise : fb_cancel_abort);
 }

@@ -1,0 +1,47 @@
+#include "db/engine/soci_statement.h"
+
+void StatementEnd::operator()(soci::statement* statement) const noexcept
+{
+    try {
+        statement->clean_up();
+    } catch (...) {
+        return; // left behind: destroying it would try the refused call again and raise
+    }
+    delete statement;
+}
+
+SociStatement NewStatement(soci::session& session)
+{
+    return SociStatement(new soci::statement(session));
+}
+
+void Prepare(soci::statement& statement, const std::string& sql)
+{
+    statement.alloc();
+    statement.prepare(sql, soci::details::st_one_time_query);
+    statement.define_and_bind();
+}
+
+void RunOnce(soci::session& session, const std::string& sql)
+{
+    const SociStatement statement = NewStatement(session);
+    Prepare(*statement, sql);
+    statement->execute(true);
+}
+
+// Closing a session commits or detaches, and a backend raises from its
+// destructor when that fails; asking first whether the connection lives
+// keeps that from happening with a lost connection.
+void EndSession(std::unique_ptr<soci::session>& session) noexcept
+{
+    if (!session) return;
+    bool alive = false;
+    try {
+        alive = session->is_connected();
+    } catch (...) {
+    }
+    if (alive)
+        session.reset();
+    else
+        (void)session.release();
+}
