@@ -29,7 +29,8 @@ public:
 };
 
 // The database itself cannot be worked on: another program holds it, it is
-// read-only, or it did not answer within the time limit. No later statement
+// read-only, it did not answer within the time limit or its connection was
+// lost. No later statement
 // would fare better, so no step that goes on after a failed statement goes
 // on after this one. The message names the database.
 class EDatabaseUnavailable : public EDatabaseError {

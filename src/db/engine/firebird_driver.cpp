@@ -113,6 +113,13 @@ SociDriver::Trouble FirebirdDriver::troubleOf(const std::exception& error) const
         case isc_read_only_database:
         case isc_read_only_trans:
             return Trouble::ReadOnly;
+        case isc_network_error:
+        case isc_net_read_err:
+        case isc_net_write_err:
+        case isc_conn_lost:
+        case isc_att_shutdown:
+        case isc_shutdown:
+            return Trouble::Lost;
         default:
             break;
         }

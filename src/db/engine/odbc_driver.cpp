@@ -104,7 +104,8 @@ SociDriver::SavepointSyntax OdbcDriver::savepointSyntax()
 }
 
 // Deadlock victims and lock time-outs (SQL Server's 1205 and 1222 come as
-// 40001 and HYT00), and updates refused by a read-only database (3906).
+// 40001 and HYT00), updates refused by a read-only database (3906) and a
+// broken link to the server.
 SociDriver::Trouble OdbcDriver::troubleOf(const std::exception& error) const
 {
     const auto* odbc = dynamic_cast<const soci::odbc_soci_error*>(&error);
@@ -113,6 +114,7 @@ SociDriver::Trouble OdbcDriver::troubleOf(const std::exception& error) const
     const SQLINTEGER native = odbc->native_error_code();
     if (state == "40001" || state == "HYT00" || native == 1205 || native == 1222) return Trouble::Busy;
     if (state == "25006" || native == 3906) return Trouble::ReadOnly;
+    if (state == "08S01" || state == "08003") return Trouble::Lost;
     return Trouble::None;
 }
 

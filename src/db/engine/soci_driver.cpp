@@ -67,7 +67,10 @@ bool sameKinds(const std::string& kinds, const std::vector<Value>& values)
 } // namespace
 
 SociDriver::SociDriver(std::string name, std::chrono::seconds timeLimit)
-    : name_(std::move(name)), watchdog_(timeLimit, [this](Watchdog::Stage stage) { cancel(stage); })
+    : name_(std::move(name)), watchdog_(timeLimit, [this](Watchdog::Stage stage) {
+          // While connecting there is no connection to cancel yet.
+          if (connected_) cancel(stage);
+      })
 {
 }
 
@@ -80,25 +83,35 @@ void SociDriver::close() noexcept
 {
     inserts_.clear();
     if (!session_) return;
-    Watchdog::Watch watch(watchdog_);
-    if (inTransaction_) {
-        inTransaction_ = false;
-        try {
-            session_->rollback(); // what was not committed was not meant to stay
-        } catch (...) {
+    bool alive = false;
+    {
+        Watchdog::Watch watch(watchdog_);
+        if (inTransaction_) {
+            inTransaction_ = false;
+            try {
+                session_->rollback(); // what was not committed was not meant to stay
+            } catch (...) {
+            }
         }
+        alive = session_->is_connected();
     }
-    EndSession(session_);
+    connected_ = false; // the watch is over: no cancel is running or will run
+    EndSession(session_, alive);
 }
 
+// A lock or a read-only file is the cause even when the watchdog fired
+// too (SQLite waits for a lock as long as the limit); a lost connection
+// after the watchdog cut it is the watchdog's doing.
 void SociDriver::failWith(Trouble trouble, const std::string& engineMessage)
 {
+    if (trouble == Trouble::Busy) fail("O banco de dados est\xE1 em uso por outro programa: " + name_, true);
+    if (trouble == Trouble::ReadOnly) fail("O banco de dados est\xE1 somente leitura: " + name_, true);
     if (watchdog_.Fired())
         fail("O banco de dados n\xE3o respondeu em " + std::to_string(watchdog_.Limit().count() / 1000) +
                  " segundos: " + name_ + " (" + engineMessage + ")",
              true);
-    if (trouble == Trouble::Busy) fail("O banco de dados est\xE1 em uso por outro programa: " + name_, true);
-    if (trouble == Trouble::ReadOnly) fail("O banco de dados est\xE1 somente leitura: " + name_, true);
+    if (trouble == Trouble::Lost)
+        fail("A conex\xE3o com o banco de dados foi perdida: " + name_ + " (" + engineMessage + ")", true);
     fail(engineMessage);
 }
 
@@ -139,6 +152,7 @@ void SociDriver::fail(const std::string& message, bool unavailable)
 void SociDriver::open(const soci::backend_factory& backend, const std::string& connection)
 {
     guarded([&] { session_ = std::make_unique<soci::session>(backend, connection); });
+    connected_ = true;
 }
 
 void SociDriver::run(const std::string& sql)

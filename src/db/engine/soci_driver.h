@@ -6,9 +6,11 @@
 // way of stopping a call. Every call is watched: one that outlives the time
 // limit is cancelled (see watchdog.h) and fails with EDatabaseUnavailable,
 // as does one the database refuses because another program holds it or it
-// is read-only. No SOCI object is left to raise from its destructor.
+// is read-only, or whose connection is lost. No SOCI object is left to raise
+// from its destructor.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -57,7 +59,7 @@ protected:
     void close() noexcept;
 
     // What a refusal says of the database as a whole.
-    enum class Trouble { None, Busy, ReadOnly };
+    enum class Trouble { None, Busy, ReadOnly, Lost };
     virtual Trouble troubleOf(const std::exception&) const { return Trouble::None; }
     // Stops the call in progress; runs on the watchdog's thread, only while
     // a call is running.
@@ -113,6 +115,7 @@ private:
     const std::string name_;
     Watchdog watchdog_;
     std::unique_ptr<soci::session> session_;
+    std::atomic<bool> connected_ = false; // session_ is set: read by the watchdog's thread
     // The statements of the latest table and columns, one per combination
     // of value kinds (a float column may get whole and fractional numbers in
     // turn, which bind differently).

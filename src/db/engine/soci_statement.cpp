@@ -29,17 +29,8 @@ void RunOnce(soci::session& session, const std::string& sql)
     statement->execute(true);
 }
 
-// Closing a session commits or detaches, and a backend raises from its
-// destructor when that fails; asking first whether the connection lives
-// keeps that from happening with a lost connection.
-void EndSession(std::unique_ptr<soci::session>& session) noexcept
+void EndSession(std::unique_ptr<soci::session>& session, bool alive) noexcept
 {
-    if (!session) return;
-    bool alive = false;
-    try {
-        alive = session->is_connected();
-    } catch (...) {
-    }
     if (alive)
         session.reset();
     else

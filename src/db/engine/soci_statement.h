@@ -28,6 +28,8 @@ void Prepare(soci::statement& statement, const std::string& sql);
 // Runs a statement that returns no rows.
 void RunOnce(soci::session& session, const std::string& sql);
 
-// Closes the session when the database still answers, and otherwise leaves
-// it open for the same reason as a statement; never raises.
-void EndSession(std::unique_ptr<soci::session>& session) noexcept;
+// Closes the session when its connection is alive (as is_connected, asked
+// beforehand, said), and otherwise leaves it open for the same reason as a
+// statement: closing commits or detaches, and a backend raises from its
+// destructor when that fails.
+void EndSession(std::unique_ptr<soci::session>& session, bool alive) noexcept;
