@@ -1,7 +1,11 @@
 #include "db/engine/soci_driver.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "db/engine/database.h"
 
@@ -149,9 +153,55 @@ void SociDriver::fail(const std::string& message, bool unavailable)
     throw EDatabaseError(message);
 }
 
+// A connection attempt cannot be cancelled (there is no connection to
+// cancel yet), and a frozen server never answers one. So it runs on a
+// thread of its own, and one still running at the limit is left to itself:
+// should the server ever answer, the thread ends and leaves the session it
+// made unclosed, as a session whose state is unknown must be.
 void SociDriver::open(const soci::backend_factory& backend, const std::string& connection)
 {
-    guarded([&] { session_ = std::make_unique<soci::session>(backend, connection); });
+    const auto limit = watchdog_.Limit();
+    if (limit.count() <= 0) {
+        guarded([&] { session_ = std::make_unique<soci::session>(backend, connection); });
+        connected_ = true;
+        return;
+    }
+    struct Attempt {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool abandoned = false;
+        std::unique_ptr<soci::session> session;
+        std::exception_ptr error;
+    };
+    const auto attempt = std::make_shared<Attempt>();
+    std::thread([attempt, &backend, connection] {
+        std::unique_ptr<soci::session> session;
+        std::exception_ptr error;
+        try {
+            session = std::make_unique<soci::session>(backend, connection);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(attempt->mutex);
+        if (attempt->abandoned) {
+            (void)session.release();
+            return;
+        }
+        attempt->session = std::move(session);
+        attempt->error = error;
+        attempt->finished = true;
+        attempt->done.notify_all();
+    }).detach();
+    std::unique_lock lock(attempt->mutex);
+    if (!attempt->done.wait_for(lock, limit, [&] { return attempt->finished; })) {
+        attempt->abandoned = true;
+        fail("O banco de dados n\xE3o respondeu em " + std::to_string(limit.count() / 1000) +
+                 " segundos: " + name_,
+             true);
+    }
+    if (attempt->error) guarded([&] { std::rethrow_exception(attempt->error); });
+    session_ = std::move(attempt->session);
     connected_ = true;
 }
 

@@ -147,8 +147,9 @@ TEST(UnreachableServer, AKilledServerFailsEachCallAndLetsTheConnectionClose)
 }
 
 // A server stopped where it stands accepts the bytes of a call and never
-// answers: the call is cut at the time limit and names the database, and
-// so is the next one; closing the connection does not wait for the server.
+// answers: the call is cut at the time limit and names the database, the
+// next one finds the connection lost, closing it does not wait for the
+// server, and a new connection gives up at the limit.
 TEST(UnreachableServer, AFrozenServerIsCutAtTheTimeLimit)
 {
     PrivateFirebird server;
@@ -166,6 +167,15 @@ TEST(UnreachableServer, AFrozenServerIsCutAtTheTimeLimit)
     EXPECT_THAT(failure([&] { run("DELETE FROM Marcas"); }),
                 StartsWith("A conex\xE3o com o banco de dados foi perdida: 127.0.0.1/"));
     database.setConnected(false);
+
+    // Connecting is bounded too, though there is nothing to cancel yet.
+    try {
+        database.setConnected(true);
+        ADD_FAILURE() << "connected";
+    } catch (const EDatabaseUnavailable& e) {
+        EXPECT_THAT(e.Message(), StartsWith("O banco de dados n\xE3o respondeu em 2 segundos: 127.0.0.1/"));
+    }
+    EXPECT_FALSE(database.Connected());
 }
 
 } // namespace
