@@ -30,6 +30,7 @@ TFAtualizarVersao::TFAtualizarVersao(Ui& ui, const UpdaterSettings& settings, co
     SetWindowStoredProperties(ZipArchiver);
     // Kept only when the settings cannot be applied (an undecodable stored password).
     Database1.Params = {std::string("PATH=") + kDefaultCaminho, "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"};
+    Database1.TimeLimit = settings_.TempoLimite;
     Timer1.OnTimer = [this] { Timer1Timer(); };
     std::string creationError;
     try {
@@ -65,6 +66,10 @@ void TFAtualizarVersao::Timer1Timer()
         Download();
     } catch (const std::exception& e) {
         EndWithError(e.what());
+    } catch (...) {
+        // Nothing of ours raises anything else; a library might, and the
+        // run must still end the way every failed run does.
+        EndWithError("Erro inesperado na atualiza\xE7\xE3o");
     }
 }
 

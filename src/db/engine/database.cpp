@@ -1,6 +1,7 @@
 #include "db/engine/database.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "db/engine/firebird_driver.h"
 #include "db/engine/local_driver.h"
@@ -31,27 +32,28 @@ Param param(const std::vector<std::string>& params, const std::string& name)
     return {};
 }
 
-std::unique_ptr<Driver> standardDriver(const std::vector<std::string>& params)
+std::unique_ptr<Driver> standardDriver(const std::vector<std::string>& params, std::chrono::seconds limit)
 {
     std::string path = param(params, "PATH").value;
     if (path.empty()) path = ".";
     if (!DirectoryExists(path)) throw EDatabaseError("Directory does not exist: " + path);
     while (!path.empty() && (path.back() == '\\' || path.back() == '/'))
         path.pop_back();
-    return std::make_unique<SqliteDriver>(path + "/" + standardFile);
+    return std::make_unique<SqliteDriver>(path + "/" + standardFile, limit);
 }
 
 std::unique_ptr<Driver> makeDriver(const std::string& driverName, const std::string& aliasName,
-                                   TAliasDriver aliasDriver, const std::vector<std::string>& params)
+                                   TAliasDriver aliasDriver, const std::vector<std::string>& params,
+                                   std::chrono::seconds limit)
 {
     const Param user = param(params, "USER NAME");
     const Param password = param(params, "PASSWORD");
     if (!aliasName.empty() && aliasDriver == TAliasDriver::Firebird)
         return std::make_unique<FirebirdDriver>(param(params, "SERVER NAME").value, user.value,
-                                                password.value);
+                                                password.value, limit);
     if (!aliasName.empty())
-        return std::make_unique<OdbcDriver>(aliasName, user.value, password.present, password.value);
-    if (UpperName(driverName) == "STANDARD") return standardDriver(params);
+        return std::make_unique<OdbcDriver>(aliasName, user.value, password.present, password.value, limit);
+    if (UpperName(driverName) == "STANDARD") return standardDriver(params, limit);
     throw EDatabaseError("Unknown database driver: " + driverName);
 }
 
@@ -96,7 +98,9 @@ void TDatabase::setConnected(bool connected)
     // engine message may show it, here or wherever it travels.
     RegisterSecret(param(Params, "PASSWORD").value);
     try {
-        driver_ = makeDriver(driverName_, aliasName_, aliasDriver_, Params);
+        driver_ = makeDriver(driverName_, aliasName_, aliasDriver_, Params, std::chrono::seconds(TimeLimit));
+    } catch (const EDatabaseUnavailable& e) {
+        throw EDatabaseUnavailable(MaskSecrets(e.Message()));
     } catch (const EDatabaseError& e) {
         throw EDatabaseError(MaskSecrets(e.Message()));
     }

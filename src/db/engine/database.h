@@ -28,6 +28,16 @@ public:
     using Exception::Exception;
 };
 
+// The database itself cannot be worked on: another program holds it, it is
+// read-only, it did not answer within the time limit or its connection was
+// lost. No later statement
+// would fare better, so no step that goes on after a failed statement goes
+// on after this one. The message names the database.
+class EDatabaseUnavailable : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // The driver an alias stands for. On a workstation the alias's own
 // configuration names it; here whoever sets the alias says it.
 enum class TAliasDriver { Firebird, Odbc };
@@ -47,6 +57,9 @@ public:
     // Parameter lines NAME=value, in order.
     std::vector<std::string> Params;
     TTransIsolation TransIsolation = TTransIsolation::tiReadCommitted;
+    // Seconds any one call to the database (connecting included) may take
+    // before it is cancelled; 0: no limit. Taken when connecting.
+    int TimeLimit = 60;
 
     // Driver and alias are alternatives: setting one clears the other.
     const std::string& DriverName() const { return driverName_; }

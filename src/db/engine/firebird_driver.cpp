@@ -58,7 +58,8 @@ void FirebirdDriver::CreateDatabase(const std::string& serverName, const std::st
 }
 
 FirebirdDriver::FirebirdDriver(const std::string& serverName, const std::string& user,
-                               const std::string& password)
+                               const std::string& password, std::chrono::seconds timeLimit)
+    : SociDriver(serverName, timeLimit)
 {
     open(*soci::factory_firebird(),
          "service=" + connectionValue(PathFor(TPathReceiver::Firebird, serverName)) + " user=" +
@@ -89,6 +90,11 @@ std::vector<std::string> FirebirdDriver::columnNames(const std::string& table)
     return names;
 }
 
+FirebirdDriver::~FirebirdDriver()
+{
+    close();
+}
+
 void FirebirdDriver::statementDone()
 {
     session().commit();
@@ -97,4 +103,40 @@ void FirebirdDriver::statementDone()
 void FirebirdDriver::statementFailed()
 {
     session().rollback();
+}
+
+SociDriver::Trouble FirebirdDriver::troubleOf(const std::exception& error) const
+{
+    const auto* firebird = dynamic_cast<const soci::firebird_soci_error*>(&error);
+    if (!firebird) return Trouble::None;
+    for (const ISC_STATUS code : firebird->status_) {
+        switch (code) {
+        case isc_lock_conflict:
+        case isc_deadlock:
+        case isc_update_conflict:
+        case isc_lock_timeout:
+            return Trouble::Busy;
+        case isc_read_only_database:
+        case isc_read_only_trans:
+            return Trouble::ReadOnly;
+        case isc_network_error:
+        case isc_net_read_err:
+        case isc_net_write_err:
+        case isc_conn_lost:
+        case isc_att_shutdown:
+        case isc_shutdown:
+            return Trouble::Lost;
+        default:
+            break;
+        }
+    }
+    return Trouble::None;
+}
+
+void FirebirdDriver::cancel(Watchdog::Stage stage)
+{
+    auto* backend = static_cast<soci::firebird_session_backend*>(session().get_backend());
+    ISC_STATUS_ARRAY status = {};
+    fb_cancel_operation(status, &backend->dbhp_,
+                        stage == Watchdog::Stage::Stop ? fb_cancel_raise : fb_cancel_abort);
 }

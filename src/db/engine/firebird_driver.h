@@ -10,7 +10,10 @@
 
 class FirebirdDriver : public SociDriver {
 public:
-    FirebirdDriver(const std::string& serverName, const std::string& user, const std::string& password);
+    // timeLimit bounds every call (zero: no limit).
+    FirebirdDriver(const std::string& serverName, const std::string& user, const std::string& password,
+                   std::chrono::seconds timeLimit = {});
+    ~FirebirdDriver() override;
 
     std::vector<std::string> tableNames() override;
     // Read from the system tables, which show a table or column created in
@@ -25,4 +28,8 @@ public:
 protected:
     void statementDone() override;
     void statementFailed() override;
+    Trouble troubleOf(const std::exception& error) const override;
+    // Asks the server to stop the running operation, then cuts the client's
+    // side of the connection, which needs no answer from a frozen server.
+    void cancel(Watchdog::Stage stage) override;
 };

@@ -78,18 +78,57 @@ std::string column(SQLHSTMT statement, SQLUSMALLINT number)
 } // namespace
 
 OdbcDriver::OdbcDriver(const std::string& dataSource, const std::string& user, bool hasPassword,
-                       const std::string& password)
+                       const std::string& password, std::chrono::seconds timeLimit)
+    : SociDriver(dataSource, timeLimit)
 {
     const std::string connection = connectionText(dataSource, user, hasPassword, password);
     probeConnection(connection);
     open(*soci::factory_odbc(), connection);
 }
 
+OdbcDriver::~OdbcDriver()
+{
+    close();
+}
+
+SociDriver::SavepointSyntax OdbcDriver::SqlServerSavepoints()
+{
+    return {"IF @@TRANCOUNT = 0 BEGIN TRANSACTION", "SAVE TRANSACTION ", "", "ROLLBACK TRANSACTION "};
+}
+
 SociDriver::SavepointSyntax OdbcDriver::savepointSyntax()
 {
     auto* backend = static_cast<soci::odbc_session_backend*>(session().get_backend());
     if (backend->get_database_product() != soci::odbc_session_backend::prod_mssql) return {};
-    return {"SAVE TRANSACTION ", "", "ROLLBACK TRANSACTION "};
+    return SqlServerSavepoints();
+}
+
+// Deadlock victims and lock time-outs (SQL Server's 1205 and 1222 come as
+// 40001 and HYT00), updates refused by a read-only database (3906) and a
+// broken link to the server.
+SociDriver::Trouble OdbcDriver::troubleOf(const std::exception& error) const
+{
+    const auto* odbc = dynamic_cast<const soci::odbc_soci_error*>(&error);
+    if (!odbc) return Trouble::None;
+    const std::string state = reinterpret_cast<const char*>(odbc->odbc_error_code());
+    const SQLINTEGER native = odbc->native_error_code();
+    if (state == "40001" || state == "HYT00" || native == 1205 || native == 1222) return Trouble::Busy;
+    if (state == "25006" || native == 3906) return Trouble::ReadOnly;
+    if (state == "08S01" || state == "08003") return Trouble::Lost;
+    return Trouble::None;
+}
+
+void OdbcDriver::running(soci::statement* statement)
+{
+    std::lock_guard lock(runningMutex_);
+    running_ =
+        statement ? static_cast<soci::odbc_statement_backend*>(statement->get_backend())->hstmt_ : nullptr;
+}
+
+void OdbcDriver::cancel(Watchdog::Stage)
+{
+    std::lock_guard lock(runningMutex_);
+    if (running_) SQLCancel(static_cast<SQLHSTMT>(running_));
 }
 
 std::vector<std::string> OdbcDriver::tableNames()

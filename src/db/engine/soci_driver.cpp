@@ -1,7 +1,11 @@
 #include "db/engine/soci_driver.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "db/engine/database.h"
 
@@ -14,12 +18,12 @@ struct SociDriver::PreparedInsert {
     std::string table;
     std::vector<std::string> columns;
     std::string kinds; // bindKind of each value
-    std::unique_ptr<soci::statement> statement;
     // Bound by reference: sized once, never resized.
     std::vector<std::string> texts;
     std::vector<double> numbers;
     std::vector<long long> integers;
     std::vector<soci::indicator> indicators;
+    SociStatement statement; // last: freed while the bound values still exist
 };
 
 namespace {
@@ -66,48 +70,154 @@ bool sameKinds(const std::string& kinds, const std::vector<Value>& values)
 
 } // namespace
 
-SociDriver::SociDriver() = default;
-SociDriver::~SociDriver() = default;
+SociDriver::SociDriver(std::string name, std::chrono::seconds timeLimit)
+    : name_(std::move(name)), watchdog_(timeLimit, [this](Watchdog::Stage stage) {
+          // While connecting there is no connection to cancel yet.
+          if (connected_) cancel(stage);
+      })
+{
+}
+
+SociDriver::~SociDriver()
+{
+    close();
+}
+
+void SociDriver::close() noexcept
+{
+    inserts_.clear();
+    if (!session_) return;
+    bool alive = false;
+    {
+        Watchdog::Watch watch(watchdog_);
+        if (inTransaction_) {
+            inTransaction_ = false;
+            try {
+                session_->rollback(); // what was not committed was not meant to stay
+            } catch (...) {
+            }
+        }
+        alive = session_->is_connected();
+    }
+    connected_ = false; // the watch is over: no cancel is running or will run
+    EndSession(session_, alive);
+}
+
+// A lock or a read-only file is the cause even when the watchdog fired
+// too (SQLite waits for a lock as long as the limit); a lost connection
+// after the watchdog cut it is the watchdog's doing.
+void SociDriver::failWith(Trouble trouble, const std::string& engineMessage)
+{
+    if (trouble == Trouble::Busy) fail("O banco de dados est\xE1 em uso por outro programa: " + name_, true);
+    if (trouble == Trouble::ReadOnly) fail("O banco de dados est\xE1 somente leitura: " + name_, true);
+    if (watchdog_.Fired())
+        fail("O banco de dados n\xE3o respondeu em " + std::to_string(watchdog_.Limit().count() / 1000) +
+                 " segundos: " + name_ + " (" + engineMessage + ")",
+             true);
+    if (trouble == Trouble::Lost)
+        fail("A conex\xE3o com o banco de dados foi perdida: " + name_ + " (" + engineMessage + ")", true);
+    fail(engineMessage);
+}
 
 template <class Work> auto SociDriver::guarded(Work&& work) -> decltype(work())
 {
     try {
+        Watchdog::Watch watch(watchdog_);
         return work();
     } catch (const EDatabaseError&) {
         throw;
     } catch (const soci::soci_error& e) {
-        fail(fromDriver(trimmedMessage(e.get_error_message())));
+        failWith(troubleOf(e), fromDriver(trimmedMessage(e.get_error_message())));
     } catch (const std::exception& e) {
-        fail(fromDriver(trimmedMessage(e.what())));
+        failWith(troubleOf(e), fromDriver(trimmedMessage(e.what())));
     }
+    return decltype(work())(); // not reached: failWith raises
 }
 
-void SociDriver::fail(const std::string& message)
+void SociDriver::watched(const std::function<void()>& work)
 {
-    if (!inTransaction_ && session_) {
+    guarded(work);
+}
+
+void SociDriver::fail(const std::string& message, bool unavailable)
+{
+    if (!inTransaction_ && session_ && !watchdog_.Fired()) {
         try {
+            Watchdog::Watch watch(watchdog_);
             statementFailed();
         } catch (...) {
             // The original failure is what the caller needs to see.
         }
     }
+    if (unavailable) throw EDatabaseUnavailable(message);
     throw EDatabaseError(message);
 }
 
+// A connection attempt cannot be cancelled (there is no connection to
+// cancel yet), and a frozen server never answers one. So it runs on a
+// thread of its own, and one still running at the limit is left to itself:
+// should the server ever answer, the thread ends and leaves the session it
+// made unclosed, as a session whose state is unknown must be.
 void SociDriver::open(const soci::backend_factory& backend, const std::string& connection)
 {
-    try {
-        session_ = std::make_unique<soci::session>(backend, connection);
-    } catch (const soci::soci_error& e) {
-        throw EDatabaseError(fromDriver(trimmedMessage(e.get_error_message())));
+    const auto limit = watchdog_.Limit();
+    if (limit.count() <= 0) {
+        guarded([&] { session_ = std::make_unique<soci::session>(backend, connection); });
+        connected_ = true;
+        return;
     }
+    struct Attempt {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool abandoned = false;
+        std::unique_ptr<soci::session> session;
+        std::exception_ptr error;
+    };
+    const auto attempt = std::make_shared<Attempt>();
+    std::thread([attempt, &backend, connection] {
+        std::unique_ptr<soci::session> session;
+        std::exception_ptr error;
+        try {
+            session = std::make_unique<soci::session>(backend, connection);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(attempt->mutex);
+        if (attempt->abandoned) {
+            (void)session.release();
+            return;
+        }
+        attempt->session = std::move(session);
+        attempt->error = error;
+        attempt->finished = true;
+        attempt->done.notify_all();
+    }).detach();
+    std::unique_lock lock(attempt->mutex);
+    if (!attempt->done.wait_for(lock, limit, [&] { return attempt->finished; })) {
+        attempt->abandoned = true;
+        fail("O banco de dados n\xE3o respondeu em " + std::to_string(limit.count() / 1000) +
+                 " segundos: " + name_,
+             true);
+    }
+    if (attempt->error) guarded([&] { std::rethrow_exception(attempt->error); });
+    session_ = std::move(attempt->session);
+    connected_ = true;
+}
+
+void SociDriver::run(const std::string& sql)
+{
+    const SociStatement statement = NewStatement(session());
+    Prepare(*statement, sql);
+    const Running running(*this, statement.get());
+    statement->execute(true);
 }
 
 void SociDriver::execute(const std::string& sql)
 {
-    inserts_.clear(); // a changed table must not meet a statement prepared for the old one
     guarded([&] {
-        session() << toDriver(sql);
+        inserts_.clear(); // a changed table must not meet a statement prepared for the old one
+        run(toDriver(sql));
         if (!inTransaction_) statementDone();
     });
 }
@@ -139,9 +249,12 @@ ResultSet SociDriver::query(const std::string& sql)
 {
     return guarded([&] {
         ResultSet result;
-        soci::row row;
-        soci::statement statement = (session().prepare << toDriver(sql), soci::into(row));
-        bool more = statement.execute(true);
+        soci::row row; // outlives the statement that fills it
+        const SociStatement statement = NewStatement(session());
+        statement->exchange(soci::into(row));
+        Prepare(*statement, toDriver(sql));
+        const Running running(*this, statement.get());
+        bool more = statement->execute(true);
         for (std::size_t i = 0; i < row.size(); ++i)
             result.columns.push_back(fromDriver(row.get_properties(i).get_name()));
         while (more) {
@@ -150,7 +263,7 @@ ResultSet SociDriver::query(const std::string& sql)
             for (std::size_t i = 0; i < row.size(); ++i)
                 values.push_back(cell(row, i));
             result.rows.push_back(std::move(values));
-            more = statement.fetch();
+            more = statement->fetch();
         }
         if (!inTransaction_) statementDone();
         return result;
@@ -188,7 +301,7 @@ SociDriver::PreparedInsert& SociDriver::preparedInsert(const std::string& table,
         names += (i ? ", " : "") + columns[i];
         places += (i ? ", :p" : ":p") + std::to_string(i);
     }
-    prepared->statement = std::make_unique<soci::statement>(session());
+    prepared->statement = NewStatement(session());
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (bindKind(values[i]) == 'I')
             prepared->statement->exchange(soci::use(prepared->integers[i], prepared->indicators[i]));
@@ -197,10 +310,8 @@ SociDriver::PreparedInsert& SociDriver::preparedInsert(const std::string& table,
         else
             prepared->statement->exchange(soci::use(prepared->texts[i], prepared->indicators[i]));
     }
-    prepared->statement->alloc();
-    prepared->statement->prepare(
-        toDriver("INSERT INTO " + table + " (" + names + ") VALUES (" + places + ")"));
-    prepared->statement->define_and_bind();
+    Prepare(*prepared->statement,
+            toDriver("INSERT INTO " + table + " (" + names + ") VALUES (" + places + ")"));
     inserts_.push_back(std::move(prepared));
     return *inserts_.back();
 }
@@ -218,6 +329,7 @@ void SociDriver::insert(const std::string& table, const std::vector<std::string>
                 prepared.integers[i] =
                     values[i].isWholeNumber() ? static_cast<long long>(values[i].number) : 0;
             }
+            const Running running(*this, prepared.statement.get());
             prepared.statement->execute(true);
         } catch (...) {
             inserts_.clear();
@@ -249,12 +361,14 @@ void SociDriver::commit()
 void SociDriver::inOpenTransaction(const std::string& statement)
 {
     if (!inTransaction_) throw EDatabaseError("No transaction is active");
-    guarded([&] { session() << toDriver(statement); });
+    guarded([&] { run(toDriver(statement)); });
 }
 
 void SociDriver::savepoint(const std::string& name)
 {
-    inOpenTransaction(savepointSyntax().mark + name);
+    const SavepointSyntax syntax = savepointSyntax();
+    if (!syntax.opening.empty()) inOpenTransaction(syntax.opening);
+    inOpenTransaction(syntax.mark + name);
 }
 
 void SociDriver::releaseSavepoint(const std::string& name)

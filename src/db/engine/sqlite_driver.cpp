@@ -8,20 +8,30 @@
 
 namespace {
 
+// How long a statement waits for another program's lock before it fails as
+// busy: the time limit, or a day when there is none (SQLite's wait is
+// counted in milliseconds of an int).
+long long busySeconds(std::chrono::seconds timeLimit)
+{
+    constexpr long long day = 86400;
+    return timeLimit.count() > 0 ? std::min<long long>(timeLimit.count(), day) : day;
+}
+
 // SOCI reads "db=" up to the next blank unless the value is quoted.
-std::string connectionText(const std::string& file)
+std::string connectionText(const std::string& file, std::chrono::seconds timeLimit)
 {
     std::string quoted;
     for (const char c : file)
         quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return "db=\"" + quoted + "\" timeout=5";
+    return "db=\"" + quoted + "\" timeout=" + std::to_string(busySeconds(timeLimit));
 }
 
 } // namespace
 
-SqliteDriver::SqliteDriver(const std::string& file)
+SqliteDriver::SqliteDriver(const std::string& file, std::chrono::seconds timeLimit)
+    : SociDriver(file, timeLimit)
 {
-    open(*soci::factory_sqlite3(), connectionText(PathFor(TPathReceiver::Sqlite, file)));
+    open(*soci::factory_sqlite3(), connectionText(PathFor(TPathReceiver::Sqlite, file), timeLimit));
     // Shops keep their data on network shares, where a write-ahead log does
     // not work, and a commit must be on the disk before it counts: the
     // rollback journal and a full sync, whatever the library's defaults.
@@ -30,12 +40,16 @@ SqliteDriver::SqliteDriver(const std::string& file)
     insert_ = std::make_unique<SqliteInsert>(nativeHandle());
 }
 
-SqliteDriver::~SqliteDriver() = default;
+SqliteDriver::~SqliteDriver()
+{
+    insert_.reset();
+    close();
+}
 
 void SqliteDriver::insert(const std::string& table, const std::vector<std::string>& columns,
                           const std::vector<Value>& values)
 {
-    insert_->insert(table, columns, values);
+    watched([&] { insert_->insert(table, columns, values); });
 }
 
 std::vector<std::string> SqliteDriver::tableNames()
@@ -54,6 +68,29 @@ sqlite3* SqliteDriver::nativeHandle()
 {
     return reinterpret_cast<sqlite3*>(
         static_cast<soci::sqlite3_session_backend*>(session().get_backend())->conn_);
+}
+
+SociDriver::Trouble SqliteDriver::troubleOf(const std::exception& error) const
+{
+    int code = 0;
+    if (const auto* soci = dynamic_cast<const soci::sqlite3_soci_error*>(&error)) code = soci->result();
+    if (const auto* own = dynamic_cast<const ESqliteError*>(&error)) code = own->code;
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Trouble::Busy;
+    case SQLITE_READONLY:
+        return Trouble::ReadOnly;
+    default:
+        return Trouble::None;
+    }
+}
+
+// sqlite3_interrupt is the one call SQLite allows from another thread; a
+// wait for a lock ends by itself at the same limit.
+void SqliteDriver::cancel(Watchdog::Stage)
+{
+    sqlite_api::sqlite3_interrupt(reinterpret_cast<sqlite_api::sqlite3*>(nativeHandle()));
 }
 
 std::string SqliteDriver::toDriver(const std::string& text) const

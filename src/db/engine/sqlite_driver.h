@@ -12,7 +12,9 @@ class SqliteInsert;
 class SqliteDriver : public SociDriver {
 public:
     // file: a Windows-1252 path (PathFor hands it to SQLite) or ":memory:".
-    explicit SqliteDriver(const std::string& file);
+    // timeLimit bounds every call, the wait for another program's lock
+    // included (zero: no limit).
+    explicit SqliteDriver(const std::string& file, std::chrono::seconds timeLimit = {});
     ~SqliteDriver() override;
 
     std::vector<std::string> tableNames() override;
@@ -23,6 +25,8 @@ public:
 protected:
     std::string toDriver(const std::string& text) const override;
     std::string fromDriver(const std::string& text) const override;
+    Trouble troubleOf(const std::exception& error) const override;
+    void cancel(Watchdog::Stage stage) override;
 
 private:
     std::unique_ptr<SqliteInsert> insert_; // finalised before the connection closes

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <sqlite3.h>
 
-#include "db/engine/database.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -22,7 +21,7 @@ SqliteInsert::~SqliteInsert()
 
 void SqliteInsert::fail()
 {
-    throw EDatabaseError(Utf8ToWin1252(sqlite3_errmsg(db_)));
+    throw ESqliteError(sqlite3_errmsg(db_), sqlite3_errcode(db_));
 }
 
 void SqliteInsert::prepare(const std::string& table, const std::vector<std::string>& columns)
@@ -77,8 +76,9 @@ void SqliteInsert::insert(const std::string& table, const std::vector<std::strin
         bind(static_cast<int>(i) + 1, values[i], converted_[i]);
     const int status = sqlite3_step(statement_);
     const std::string error = status == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
+    const int code = sqlite3_errcode(db_);
     sqlite3_reset(statement_);
     // No pointer into this row's values stays behind in the statement.
     sqlite3_clear_bindings(statement_);
-    if (status != SQLITE_DONE) throw EDatabaseError(Utf8ToWin1252(error));
+    if (status != SQLITE_DONE) throw ESqliteError(error, code);
 }

@@ -6,6 +6,7 @@
 // prepares it again by itself when the table's layout changes.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// SQLite's message (UTF-8) and result code.
+class ESqliteError : public std::runtime_error {
+public:
+    ESqliteError(const std::string& message, int code) : std::runtime_error(message), code(code) {}
+    const int code;
+};
+
 class SqliteInsert {
 public:
     explicit SqliteInsert(sqlite3* db) : db_(db) {}
@@ -21,8 +29,7 @@ public:
     SqliteInsert(const SqliteInsert&) = delete;
     SqliteInsert& operator=(const SqliteInsert&) = delete;
 
-    // One new row; names and texts in Windows-1252. Raises EDatabaseError
-    // with SQLite's message.
+    // One new row; names and texts in Windows-1252. Raises ESqliteError.
     void insert(const std::string& table, const std::vector<std::string>& columns,
                 const std::vector<Value>& values);
 

@@ -33,7 +33,7 @@ std::optional<std::vector<Token>> Tokens(const std::string& text)
     while (at < text.size()) {
         const char c = text[at];
         std::size_t end = at + 1;
-        if (c == ' ') {
+        if (c == ' ' || c == '\t') {
             at = end;
             continue;
         }
@@ -79,11 +79,18 @@ public:
         ++at_;
         return true;
     }
-    bool NextIsModifier() const
+    bool NextIsWord(const char* text, std::size_t ahead = 0) const
     {
-        if (AtEnd() || tokens_[at_].kind != Kind::Word) return false;
-        const std::string& word = tokens_[at_].text;
-        return word == "NOT" || word == "NULL" || word == "PRIMARY" || word == "DEFAULT";
+        const std::size_t at = at_ + ahead;
+        return at < tokens_.size() && tokens_[at].kind == Kind::Word && tokens_[at].text == text;
+    }
+    // A word that opens a column condition or a clause of the type, so it
+    // cannot be a word of the type's name.
+    bool NextOpensClause() const
+    {
+        for (const char* word : {"NOT", "NULL", "PRIMARY", "DEFAULT", "SUB_TYPE", "SEGMENT", "COLLATE"})
+            if (NextIsWord(word)) return true;
+        return NextIsWord("CHARACTER") && NextIsWord("SET", 1);
     }
 
 private:
@@ -99,19 +106,32 @@ bool TakeSize(Reader& reader)
     return reader.Take(Kind::Symbol, ")");
 }
 
-bool TakeDefaultValue(Reader& reader)
+bool TakeNumber(Reader& reader)
 {
-    if (reader.Take(Kind::Quoted)) return true;
     reader.Take(Kind::Symbol, "-");
     return reader.Take(Kind::Number);
 }
 
-bool TakeModifier(Reader& reader, ColumnConditions& conditions)
+bool TakeDefaultValue(Reader& reader)
+{
+    return reader.Take(Kind::Quoted) || reader.Take(Kind::Word, "NULL") || TakeNumber(reader);
+}
+
+// A column condition (NOT NULL, NULL, PRIMARY KEY, DEFAULT value) or a
+// clause of the type as the InterBase family writes it (SUB_TYPE 1 or TEXT,
+// SEGMENT SIZE 80, CHARACTER SET WIN1252, COLLATE PT_BR), in any order.
+bool TakeClause(Reader& reader, ColumnConditions& conditions)
 {
     if (reader.Take(Kind::Word, "NOT")) return reader.Take(Kind::Word, "NULL");
     if (reader.Take(Kind::Word, "NULL")) return true;
     if (reader.Take(Kind::Word, "PRIMARY")) return conditions.primaryKey = reader.Take(Kind::Word, "KEY");
     if (reader.Take(Kind::Word, "DEFAULT")) return TakeDefaultValue(reader);
+    if (reader.Take(Kind::Word, "SUB_TYPE")) return reader.Take(Kind::Word) || TakeNumber(reader);
+    if (reader.Take(Kind::Word, "SEGMENT"))
+        return reader.Take(Kind::Word, "SIZE") && reader.Take(Kind::Number);
+    if (reader.Take(Kind::Word, "CHARACTER"))
+        return reader.Take(Kind::Word, "SET") && reader.Take(Kind::Word);
+    if (reader.Take(Kind::Word, "COLLATE")) return reader.Take(Kind::Word);
     return false;
 }
 
@@ -122,12 +142,12 @@ std::optional<ColumnConditions> ColumnTypeConditions(const std::string& tipo)
     auto tokens = Tokens(tipo);
     if (!tokens) return std::nullopt;
     Reader reader(std::move(*tokens));
-    if (reader.NextIsModifier() || !reader.Take(Kind::Word)) return std::nullopt;
-    if (!reader.NextIsModifier()) reader.Take(Kind::Word);
+    if (reader.NextOpensClause() || !reader.Take(Kind::Word)) return std::nullopt;
+    if (!reader.NextOpensClause()) reader.Take(Kind::Word);
     if (!TakeSize(reader)) return std::nullopt;
     ColumnConditions conditions;
     while (!reader.AtEnd())
-        if (!TakeModifier(reader, conditions)) return std::nullopt;
+        if (!TakeClause(reader, conditions)) return std::nullopt;
     return conditions;
 }
 

@@ -2,9 +2,12 @@
 // after the column name, and SQL Server runs a second statement even
 // without a ';' ("Int DROP TABLE x"), so only the text of a type is let
 // through: one or two words (a letter, then letters, digits or '_'), an
-// optional size "(n)" or "(n,m)", then any of NOT NULL, NULL, PRIMARY KEY and
-// DEFAULT followed by a number or a quoted text without quotes inside.
-// Letter case is ignored and blanks may stand between the parts.
+// optional size "(n)" or "(n,m)", then, in any order, the column conditions
+// NOT NULL, NULL, PRIMARY KEY and DEFAULT followed by NULL, a number or a
+// quoted text without quotes inside, and the clauses the InterBase family
+// writes after a type: SUB_TYPE and a number or a name, SEGMENT SIZE and a
+// number, CHARACTER SET and a name, COLLATE and a name. Letter case is
+// ignored; blanks and tabs may stand between the parts.
 #pragma once
 
 #include <optional>

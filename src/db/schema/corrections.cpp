@@ -219,6 +219,8 @@ void WidenColumns(TDatabase& database, TQuery& query)
         }
         try {
             InOneTransaction(database, [&] { Run(query, {statement}); });
+        } catch (const EDatabaseUnavailable&) {
+            throw;
         } catch (const Exception&) {
             // The column keeps its width; nothing depends on it.
         }

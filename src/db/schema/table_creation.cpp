@@ -59,6 +59,8 @@ bool Run(TDatabase& database, TQuery& statement, const Lines& lines)
     try {
         InOneTransaction(database, [&] { statement.ExecSQL(); });
         return true;
+    } catch (const EDatabaseUnavailable&) {
+        throw; // not this table's fault: no other statement can succeed either
     } catch (const Exception&) {
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "console_capture.h"
 #include "db/engine/database.h"
+#include "db/engine/odbc_driver.h"
 #include "db/schema/catalogue_loop.h"
 #include "schema_test_db.h"
 
@@ -48,6 +49,52 @@ TEST(MssqlStatements, FixedStatementsMappedTypesAndOwnerPrefix)
     // A fixed name only when letter case is ignored: generated.
     EXPECT_EQ(db.storedSql("cotacaofornecedores"),
               "CREATE TABLE cotacaofornecedores (\r\nCotacao Varchar(5), PRIMARY KEY(Cotacao))");
+}
+
+// The ODBC driver as it speaks to SQL Server, recording every statement
+// text it sends. No SQL Server is at hand: the SQLite source behind the real
+// driver manager runs the rest, and the recorder answers SQL Server's own
+// transaction statements itself.
+class SqlServerRecorder : public OdbcDriver {
+public:
+    explicit SqlServerRecorder(const std::string& dataSource) : OdbcDriver(dataSource, "sa", false, "") {}
+
+    std::vector<std::string> log;
+
+protected:
+    SavepointSyntax savepointSyntax() override { return SqlServerSavepoints(); }
+    void run(const std::string& sql) override
+    {
+        log.push_back(sql);
+        if (sql.starts_with("IF @@TRANCOUNT") || sql.starts_with("SAVE TRANSACTION")) return;
+        OdbcDriver::run(sql);
+    }
+};
+
+// SQL Server's own driver opens no transaction in manual-commit mode until a
+// statement that starts one, and SAVE TRANSACTION is not one: the catalogue
+// loop's unit, which starts with the savepoint before the first CREATE,
+// must open it first.
+TEST(MssqlStatements, AUnitThatStartsWithASavepointOpensTheTransactionFirst)
+{
+    SchemaTestDb db("MSSQL");
+    ConsoleCapture console;
+    db.writeCatalogue({{"Nova", "Chave", "Int"}, {"Nova", "Nome", "Varchar(10)"}});
+    auto recorder = std::make_unique<SqlServerRecorder>(db.database().AliasName());
+    SqlServerRecorder& recorded = *recorder;
+    db.database().UseDriver(std::move(recorder));
+
+    PercorrerCatalogo(db.database(), console.ui().gauge(), console.ui(), db.tipo());
+
+    EXPECT_EQ(console.output().find("Problemas"), std::string::npos) << console.output();
+    const std::vector<std::string> expected{
+        "IF @@TRANCOUNT = 0 BEGIN TRANSACTION",
+        "SAVE TRANSACTION ATV_MARCA1",
+        "CREATE TABLE Nova (\r\nChave Int, PRIMARY KEY(Chave))",
+        "ALTER TABLE Nova\r\n ADD Nome Varchar(10)",
+    };
+    EXPECT_EQ(recorded.log, expected);
+    EXPECT_EQ(db.columns("Nova"), (std::vector<std::string>{"CHAVE", "NOME"}));
 }
 
 } // namespace

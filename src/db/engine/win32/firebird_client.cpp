@@ -81,6 +81,12 @@ ISC_STATUS ISC_EXPORT isc_detach_database(ISC_STATUS* status, isc_db_handle* db)
     return forward(real, status, db);
 }
 
+ISC_STATUS ISC_EXPORT fb_cancel_operation(ISC_STATUS* status, isc_db_handle* db, ISC_USHORT option)
+{
+    static const auto real = entry<decltype(fb_cancel_operation)>("fb_cancel_operation");
+    return forward(real, status, db, option);
+}
+
 ISC_STATUS ISC_EXPORT isc_database_info(ISC_STATUS* status, isc_db_handle* db, short itemsLength,
                                         const ISC_SCHAR* items, short bufferLength, ISC_SCHAR* buffer)
 {
