@@ -17,6 +17,7 @@
 // fails the stage it stopped in, as a refusal would.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,11 @@ public:
     bool FWAuthenticate = false;
     int Vendor = 2411;
     bool ParseList = false;
+    // The most bytes a download may bring (negative: no limit). A larger
+    // size announced by the server refuses the transfer before any byte is
+    // written, and a transfer that goes on past it stops there; both fail
+    // like a full disk, so the session stays usable.
+    std::int64_t DownloadLimit = -1;
 
     // --- events (OnPacketRecvd, OnStatus, ... come from TSocketTransport) ---
     TClientNotifyEvent OnConnect; // log-in completed
@@ -97,7 +103,7 @@ private:
     void openDataSocket();
     void openDataConnection();
     int requestFile(const std::string& remoteFile);
-    void captureFile(const std::string& localFile);
+    void captureFile(const std::string& localFile, int announced);
     void checkCompletion(int announced);
     void endDownload();
 
