@@ -63,7 +63,7 @@ void TFAtualizarVersao::FetchPackageList(const std::string& folder)
 const TListedPackage* TFAtualizarVersao::ListedPackage(const std::string& name) const
 {
     if (!PackagesSigned()) return nullptr;
-    if (!packageList_) throw Exception("the package list was refused");
+    if (!packageList_) throw Exception("the package list was refused, " + listRefusal_);
     const auto line = packageList_->packages.find(name);
     if (line == packageList_->packages.end()) throw Exception("not on the package list");
     return &line->second;
