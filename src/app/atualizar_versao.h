@@ -3,9 +3,11 @@
 // update's steps, which are its methods. Created once by main().
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/package_list.h"
 #include "app/run_log.h"
 #include "app/settings.h"
 #include "db/engine/database.h"
@@ -64,7 +66,11 @@ private:
     bool MoveProgramAside(); // false when the program is there but cannot be moved
     bool PackageWanted(const TPackage& package);
     void DownloadPackage(const TPackage& package);
-    void CheckSignature(const std::string& remoteFile, const std::string& localFile);
+    bool PackagesSigned() const;
+    void FetchPackageList(const std::string& folder);
+    const TListedPackage* ListedPackage(const std::string& name) const;
+    void CheckListedPackage(const TListedPackage& listed, const std::string& localFile);
+    void RecordPackageList();
     void Extract(const std::string& archive);
     void CheckSchema();
     void RemoveTemporaryFiles();
@@ -81,5 +87,8 @@ private:
     TRunLog log_;
     std::string sistema_; // read when the run starts
     bool packageFailed_ = false;
+    // With the vendor's key: the list accepted in this run, or why it was not.
+    std::optional<TPackageList> packageList_;
+    std::string listRefusal_;
     TTipoBanco tipoBanco_ = TTipoBanco::Standard; // parsed from TipoBanco when the window is created
 };

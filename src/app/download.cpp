@@ -10,7 +10,6 @@
 
 #include "app/atualizar_versao.h"
 #include "app/exit_status.h"
-#include "app/package_signature.h"
 #include "app/schema_counts.h"
 #include "platform/clock.h"
 #include "platform/exception.h"
@@ -37,6 +36,12 @@ constexpr const char* kTemporaryFiles[] = {
     "CodigosSefaz.PX",     "CodigosSefaz.XG0",   "CodigosSefaz.YG0",  "TabelasVestra.zip",
     "DLLIndy.zip",         "Gatilhos PAF.zip",   "Vestra.db",
 };
+
+// The folder the user id chooses: its own packages and the package list.
+std::string ownFolder(const std::string& userId)
+{
+    return userId == kDefaultUsuario ? kWebFolder : kPaginaFolder;
+}
 
 std::string counted(std::size_t n, const char* one, const char* many)
 {
@@ -116,6 +121,7 @@ void TFAtualizarVersao::Download()
         throw Exception("O programa " + sistema_ +
                         ".exe est\xE1 em uso. Feche o sistema e execute a atualiza\xE7\xE3o novamente.");
     }
+    if (PackagesSigned()) FetchPackageList(ownFolder(FTPVestra.UserID));
     const std::vector<TPackage> packages = Packages(sistema_);
     for (const TPackage& package : packages) {
         if (!PackageWanted(package)) continue;
@@ -130,6 +136,7 @@ void TFAtualizarVersao::Download()
     RemoveTemporaryFiles();
     EnsureProgram();
     Relaunch();
+    RecordPackageList();
     ui_.setCursor(TCursor::crDefault);
     Finish(packageFailed_ ? exitPackagesFailed : exitRelaunched);
     ui_.terminate();
@@ -218,17 +225,20 @@ bool TFAtualizarVersao::PackageWanted(const TPackage& package)
 
 // A failed download is reported with the package's own message (never the
 // server's words) and the run goes on. Whatever made it fail (a refusal, a
-// cut transfer, a full disk, a missing or wrong signature), the local file
-// is removed at once: a partial package must never be extracted.
+// cut transfer, a full disk, a package the vendor's list refuses), the local
+// file is removed at once: a partial package must never be extracted.
 void TFAtualizarVersao::DownloadPackage(const TPackage& package)
 {
-    const bool fromPagina = package.folder == TPackage::TFolder::own && FTPVestra.UserID != kDefaultUsuario;
-    const std::string remote = (fromPagina ? kPaginaFolder : kWebFolder) + package.name;
+    const bool own = package.folder == TPackage::TFolder::own;
+    const std::string remote = (own ? ownFolder(FTPVestra.UserID) : kWebFolder) + package.name;
     const std::string local = programDir_ + package.name;
     const std::uint32_t started = GetTickCount();
     try {
+        // A package larger than its line says is not followed past that size.
+        const TListedPackage* listed = ListedPackage(package.name);
+        FTPVestra.DownloadLimit = listed ? listed->size : -1;
         FTPVestra.Download(remote, local);
-        if (!settings_.ChavePublica.empty()) CheckSignature(remote, local);
+        if (listed) CheckListedPackage(*listed, local);
     } catch (const std::exception& e) {
         DeleteFileNoCase(local);
         packageFailed_ = true;
@@ -240,21 +250,6 @@ void TFAtualizarVersao::DownloadPackage(const TPackage& package)
     }
     log_.Write("package " + package.name + ": downloaded, " + std::to_string(FileSize(local).value_or(0)) +
                " bytes in " + seconds(GetTickCount() - started) + " s");
-}
-
-void TFAtualizarVersao::CheckSignature(const std::string& remoteFile, const std::string& localFile)
-{
-    const std::string signature = localFile + kSignatureSuffix;
-    const auto key = ParsePublicKey(settings_.ChavePublica);
-    bool valid = false;
-    try {
-        FTPVestra.Download(remoteFile + kSignatureSuffix, signature);
-        valid = key && PackageSignatureValid(localFile, signature, *key);
-    } catch (const std::exception&) {
-    }
-    DeleteFile(signature);
-    if (valid) return;
-    throw Exception("The package " + ExtractFileName(localFile) + " has no valid signature");
 }
 
 void TFAtualizarVersao::Extract(const std::string& archive)

@@ -19,6 +19,11 @@ void throwIfRefused(const FtpReply& reply, int low, int high)
     if (inRange(reply.number, low, high)) throw FTPException(reply.first);
 }
 
+std::string tooLarge(std::int64_t limit)
+{
+    return "The file is larger than the " + std::to_string(limit) + " bytes expected";
+}
+
 } // namespace
 
 TFtpClient::TFtpClient(MessagePump processMessages) : TSocketTransport(std::move(processMessages))
@@ -233,7 +238,7 @@ void TFtpClient::downloadSteps(const std::string& remoteFile, const std::string&
     openDataConnection();
     const int announced = requestFile(remoteFile);
     if (OnTransactionStart) OnTransactionStart(*this);
-    if (!Canceled() && !TimedOut()) captureFile(localFile.empty() ? remoteFile : localFile);
+    if (!Canceled() && !TimedOut()) captureFile(localFile.empty() ? remoteFile : localFile, announced);
     if (OnTransactionStop) OnTransactionStop(*this);
     DataSocket->CloseSocket();
     setBytesTotal(DataSocket->BytesRecvd());
@@ -247,7 +252,14 @@ void TFtpClient::openDataSocket()
     DataSocket = std::make_unique<TSocketTransport>(messagePump());
     DataSocket->TimeOut = TimeOut;
     DataSocket->IdleLimit = IdleLimit;
-    if (OnPacketRecvd) DataSocket->OnPacketRecvd = OnPacketRecvd;
+    if (DownloadLimit < 0) {
+        if (OnPacketRecvd) DataSocket->OnPacketRecvd = OnPacketRecvd;
+        return;
+    }
+    DataSocket->OnPacketRecvd = [this, limit = DownloadLimit](TSocketTransport& data) {
+        if (data.BytesRecvd() > limit) throw EStreamError(tooLarge(limit));
+        if (OnPacketRecvd) OnPacketRecvd(data);
+    };
 }
 
 // Binary type first: in the default ASCII type most servers rewrite line
@@ -287,13 +299,14 @@ int TFtpClient::requestFile(const std::string& remoteFile)
 }
 
 // A local file that cannot be created or written (a full disk, a size
-// limit) ends the transfer from this side. The server still sends its
+// limit, the DownloadLimit) ends the transfer from this side. The server still sends its
 // completion ("426", or "226" when all was sent) on the control connection:
 // it is read here, within the idle limit, so the next command (the log-out
 // of the failure handler) does not take it for its own reply.
-void TFtpClient::captureFile(const std::string& localFile)
+void TFtpClient::captureFile(const std::string& localFile, int announced)
 {
     try {
+        if (DownloadLimit >= 0 && announced > DownloadLimit) throw EStreamError(tooLarge(DownloadLimit));
         DataSocket->CaptureFile(localFile);
     } catch (const EStreamError&) {
         DataSocket->CloseSocket();

@@ -17,6 +17,7 @@
 // fails the stage it stopped in, as a refusal would.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,11 @@ public:
     // With Tls: the SHA-256 of the server's public key in hexadecimal; when
     // set, that key is accepted whatever the trust store says.
     std::string ServerKey;
+    // The most bytes a download may bring (negative: no limit). A larger
+    // size announced by the server refuses the transfer before any byte is
+    // written, and a transfer that goes on past it stops there; both fail
+    // like a full disk, so the session stays usable.
+    std::int64_t DownloadLimit = -1;
 
     // --- events (OnPacketRecvd, OnStatus, ... come from TSocketTransport) ---
     TClientNotifyEvent OnConnect; // log-in completed
@@ -114,7 +120,7 @@ private:
     void openDataSocket();
     void openDataConnection();
     int requestFile(const std::string& remoteFile);
-    void captureFile(const std::string& localFile);
+    void captureFile(const std::string& localFile, int announced);
     void checkCompletion(int announced);
     void endDownload();
 

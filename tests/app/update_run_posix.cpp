@@ -8,9 +8,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
+#include "app/package_list.h"
 #include "db/engine/database.h"
 #include "db/engine/query.h"
 #include "firebird_db.h"
@@ -586,10 +589,13 @@ TEST_F(UpdateRunTest, APackageCutByA426ReplyIsReportedAsFailed)
     expectStartedOnce("Vestra 2.7 (demo) started");
 }
 
-// With the vendor's public key in the settings a package counts only with
-// its valid signature: one changed after signing is reported like a failed
-// download and never extracted.
-TEST_F(UpdateRunTest, WithTheVendorsKeyOnlySignedPackagesAreInstalled)
+// The vendor's signed package list (ChavePublica set), published with the
+// atv tool as a vendor does. After a run that accepted version 5, each way
+// of serving something else is refused as a failed download: a whole list
+// refused fails every package and extracts nothing, a package that is not
+// its line's fails alone (and every later one, the session being closed);
+// the shop keeps a program it can start and its record of version 5.
+TEST_F(UpdateRunTest, WithTheVendorsKeyOnlyThePackagesOfTheSignedListAreInstalled)
 {
     const std::string atv = std::string(ATV_BINARY_DIR) + "/tools/atv/atv";
     const std::string secret = dir.path("vendor.key");
@@ -597,25 +603,126 @@ TEST_F(UpdateRunTest, WithTheVendorsKeyOnlySignedPackagesAreInstalled)
         RunProcess({.args = {atv, "keygen", secret}, .capture = Capture::Output}, std::chrono::minutes(2));
     ASSERT_EQ(keygen.status, 0);
     const std::string publicKey = keygen.output.substr(0, keygen.output.find('\n'));
-    ASSERT_EQ(
-        std::system(
-            (atv + " sign '" + secret + "' '" + (server / "Web/Download").string() + "'/*.zip").c_str()),
-        0);
+    const fs::path folder = server / "Web/Download";
+    const auto publish = [&](int version) {
+        const ProcessResult run =
+            RunProcess({.args = {atv, "publish", folder.string(), "--key", secret, "--version",
+                                 std::to_string(version), "--valid-days", "30"},
+                        .capture = Capture::Output},
+                       std::chrono::minutes(2));
+        ASSERT_EQ(run.status, 0) << run.output;
+    };
+    // A list the vendor signed that expired an hour ago.
+    const auto publishExpired = [&](int version) {
+        publish(version);
+        const auto list = ParsePackageList(ReadFile(folder / "Pacotes.txt"));
+        ASSERT_TRUE(list);
+        TPackageList expired = *list;
+        expired.validUntil = UtcNow() - 3600;
+        TSecretKey key{};
+        ASSERT_TRUE(FromHex(ReadFile(secret).substr(0, 128), key.data(), key.size()));
+        WriteFile(folder / "Pacotes.txt", PackageListText(expired));
+        WriteFile(folder / "Pacotes.txt.sig", SignatureText(PackageListText(expired), key));
+    };
 
+    publish(5);
     FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
     writeIni(ftp.port(), "", kPassword, "quartz57", "ChavePublica=" + publicKey + "\n");
     expectUpdatedShop(update());
-    EXPECT_FALSE(fs::exists(shop / "Vestra.zip.sig"));
-    fs::remove(shop / "Vestra.started");
+    EXPECT_EQ(ReadFile(shop / "Pacotes.versao"), "5\n");
+    EXPECT_NE(runLog().find("package list version 5 accepted"), std::string::npos) << runLog();
+    for (const char* gone : {"Pacotes.txt", "Pacotes.txt.sig"})
+        EXPECT_FALSE(fs::exists(shop / gone)) << gone;
 
-    AppendFile(package("CodigosSefaz.zip"), "tampered");
-    const ProgramRun run = update();
-    EXPECT_EQ(run.status, 3) << run.output;
-    EXPECT_EQ(countOf(run.output, "Information: "), 1) << run.output;
-    EXPECT_NE(run.output.find("Information: Problemas ao descarregar arquivo \"CodigosSefaz.zip\"\n"),
-              std::string::npos)
-        << run.output;
-    expectStartedOnce("Vestra 2.7 (demo) started");
+    const fs::path published = dir.path("published");
+    fs::copy(folder, published, fs::copy_options::recursive);
+    // The chat package's message has always lacked its opening quote.
+    const auto reported = [](const std::string& name) {
+        const std::string quote = name == "ChatCorvanta.zip" ? "" : "\"";
+        return "Information: Problemas ao descarregar arquivo " + quote + name + "\"\n";
+    };
+    const struct Case {
+        const char* what;
+        std::function<void()> serve;
+        std::vector<std::string> failed; // packages reported; all attempted ones when the list is refused
+        const char* reason;              // in the log
+    } cases[] = {
+        {"a replayed older list", [&] { publish(4); }, {}, "its version 4 is older than version 5"},
+        {"an expired list", [&] { publishExpired(6); }, {}, "it expired on "},
+        {"a list with a bad signature",
+         [&] {
+             std::string signature = ReadFile(folder / "Pacotes.txt.sig");
+             signature[10] = signature[10] == 'f' ? '0' : 'f';
+             WriteFile(folder / "Pacotes.txt.sig", signature);
+         },
+         {},
+         "its signature is not the vendor's"},
+        {"a list made newer after signing",
+         [&] {
+             std::string list = ReadFile(folder / "Pacotes.txt");
+             WriteFile(folder / "Pacotes.txt", list.replace(0, 8, "versao 9"));
+         },
+         {},
+         "its signature is not the vendor's"},
+        {"a package changed by one byte",
+         [&] {
+             std::string bytes = ReadFile(folder / "Transparencia.zip");
+             bytes[bytes.size() / 2] ^= 0x01;
+             WriteFile(folder / "Transparencia.zip", bytes);
+         },
+         {"Transparencia.zip", "CodigosSefaz.zip"},
+         "not the package on the list: its SHA-256 is not the list's"},
+        {"a package served under another name",
+         [&] {
+             fs::copy_file(published / "TabelasVestra.zip", folder / "Vestra.zip",
+                           fs::copy_options::overwrite_existing);
+         },
+         {"Vestra.zip", "TabelasVestra.zip", "MunicipiosIBGE.zip", "ChatCorvanta.zip", "Transparencia.zip",
+          "CodigosSefaz.zip"},
+         "package Vestra.zip: failed, "},
+        {"a package missing from the list",
+         [&] {
+             fs::rename(folder / "Transparencia.zip", dir.path("Transparencia.zip"));
+             publish(5);
+             fs::rename(dir.path("Transparencia.zip"), folder / "Transparencia.zip");
+         },
+         {"Transparencia.zip", "CodigosSefaz.zip"},
+         "package Transparencia.zip: failed, not on the package list"},
+    };
+    const std::vector<std::string> everyAttempted = {"Vestra.zip",         "TabelasVestra.zip",
+                                                     "MunicipiosIBGE.zip", "ChatCorvanta.zip",
+                                                     "Transparencia.zip",  "CodigosSefaz.zip"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::copy(published, folder, fs::copy_options::recursive);
+        c.serve();
+        installProgram("old");
+        keepTheCatalogue();
+        fs::remove(shop / "Vestra.started");
+        fs::remove(shop / "AtualizarVersao.log");
+
+        const ProgramRun run = update();
+        const bool wholeList = c.failed.empty();
+        const std::vector<std::string>& failed = wholeList ? everyAttempted : c.failed;
+        EXPECT_EQ(run.status, 3) << run.output;
+        EXPECT_EQ(countOf(run.output, "Information: Problemas ao descarregar arquivo"), int(failed.size()))
+            << run.output;
+        for (const std::string& name : failed)
+            EXPECT_NE(run.output.find(reported(name)), std::string::npos) << name << "\n" << run.output;
+        const std::string log = runLog();
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        if (wholeList) {
+            EXPECT_NE(log.find("package list refused: "), std::string::npos) << log;
+            EXPECT_FALSE(std::regex_search(log, std::regex("extracted [^\n]*, [1-9][0-9]* entr")))
+                << "nothing extracted\n"
+                << log;
+        }
+        const bool programFailed = failed.front() == "Vestra.zip";
+        expectProgram(programFailed ? "echo old" : "Vestra 2.7 (demo)");
+        expectStartedOnce(programFailed ? "old" : "Vestra 2.7 (demo) started");
+        EXPECT_EQ(ReadFile(shop / "Pacotes.versao"), "5\n");
+    }
 }
 
 // An error that ends the run after the program was moved aside puts a

@@ -80,13 +80,14 @@ protected:
         host("chmod +x '" + shop + "/Vestra.exe'");
     }
 
-    void writeIni(int port, const std::string& bdados = "")
+    void writeIni(int port, const std::string& bdados = "", const std::string& atualizador = "")
     {
         std::ofstream(shop + "/Corvanta.ini")
             << "[BDados]\n"
             << (bdados.empty() ? "Tipo=Standard\nCaminho=" + data + "\n" : bdados)
             << "[Atualizador]\nServidor=127.0.0.1\nPorta=" << port << "\nSenha=" << kPassword
-            << "\nSenhaAlternativa=quartz57\n";
+            << "\nSenhaAlternativa=quartz57\n"
+            << atualizador;
     }
 
     ProgramRun update() { return RunProgram(shop + "/AtualizarVersao.exe", shop); }
@@ -170,6 +171,44 @@ TEST_F(WindowsUpdateRun, MissingProgramPackageRestoresTheBackup)
     EXPECT_EQ(countOf(run.output, "Problemas ao descarregar arquivo"), 6) << run.output;
     EXPECT_EQ(started().rfind("Vestra 2.7 (demo) started", 0), 0u);
     EXPECT_FALSE(fs::exists(shop + "/Vestra.bkp"));
+}
+
+// The signed package list with the Windows programs: the vendor's tool
+// makes the key and publishes, a first run accepts version 3, and the same
+// packages under an older list are all refused like failed downloads; the
+// program of the first update is kept, and so is the record of version 3.
+TEST_F(WindowsUpdateRun, AReplayedOlderPackageListIsRefused)
+{
+    const std::string atv = std::string(ATV_BINARY_DIR) + "/tools/atv/atv.exe";
+    const std::string secret = dir.path("vendor.key");
+    const ProgramRun keygen = RunProgram(atv, dir.path(), "", 120, {"keygen", secret});
+    ASSERT_EQ(keygen.status, 0) << keygen.output;
+    const std::string publicKey = keygen.output.substr(0, 64);
+    const auto publish = [&](const char* version) {
+        const ProgramRun run = RunProgram(atv, dir.path(), "", 120,
+                                          {"publish", server + "/Web/Download", "--key", secret, "--version",
+                                           version, "--valid-days", "1"});
+        ASSERT_EQ(run.status, 0) << run.output;
+    };
+    FtpServer ftp(FtpServer::Kind::Pyftpdlib, server, kUser, kPassword);
+    writeIni(ftp.port(), "", "ChavePublica=" + publicKey + "\n");
+    publish("3");
+    ASSERT_EQ(update().status, 0);
+    EXPECT_EQ(ReadFile(shop + "/Pacotes.versao"), "3\n");
+    started();
+    fs::remove(shop + "/Vestra.started");
+    // The catalogue of the last update is still at hand.
+    host("cd '" + shop + "' && unzip -q -o '" + server + "/Web/Download/TabelasVestra.zip'");
+
+    publish("2");
+    const ProgramRun run = update();
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_EQ(countOf(run.output, "Problemas ao descarregar arquivo"), 6) << run.output;
+    EXPECT_EQ(started().rfind("Vestra 2.7 (demo) started", 0), 0u);
+    EXPECT_FALSE(fs::exists(shop + "/Vestra.bkp"));
+    EXPECT_EQ(ReadFile(shop + "/Pacotes.versao"), "3\n");
+    EXPECT_NE(ReadFile(shop + "/AtualizarVersao.log").find("its version 2 is older than version 3"),
+              std::string::npos);
 }
 
 // No Firebird client on the workstation: the engine's error naming the

@@ -10,6 +10,7 @@
 #include "ftp_server.h"
 #include "host_command.h"
 #include "net/ftp_client.h"
+#include "platform/file_stream.h"
 #include "platform/files.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -122,6 +123,33 @@ TEST_P(RealServer, MissingFileFailsWithTheServersReply)
     EXPECT_FALSE(FileExists(local));
     EXPECT_TRUE(ftp.Connected());
     ftp.Disconnect();
+}
+
+// A file larger than the download limit is refused before any byte is
+// written when the server announces its size, and stopped one block past
+// the limit otherwise; the server's completion reply is taken, so the next
+// download and the log-out find the session in order.
+TEST_P(RealServer, AFileLargerThanTheLimitStopsThereAndTheSessionGoesOn)
+{
+    const std::string large = remoteName("large.zip");
+    const std::string small = remoteName("small.zip");
+    const std::string smallBytes = randomBytes(1000, 2);
+    WriteFile(root + "/Web/Download/" + large, randomBytes(4 * 1024 * 1024, 1));
+    WriteFile(root + "/Web/Download/" + small, smallBytes);
+    ftp.Connect();
+    ftp.DownloadLimit = 100000;
+    EXPECT_THAT([&] { ftp.Download("/Web/Download/" + large, dir.path(large)); },
+                ThrowsMessage<EStreamError>(HasSubstr("larger than the 100000 bytes expected")));
+    if (GetParam().announcesSize) {
+        EXPECT_FALSE(FileExists(dir.path(large)));
+    }
+    EXPECT_LE(FileSize(dir.path(large)).value_or(0), 100000 + std::int64_t(TSocketTransport::kBlockSize));
+
+    ftp.Download("/Web/Download/" + small, dir.path(small));
+    EXPECT_TRUE(ReadFile(dir.path(small)) == smallBytes);
+    EXPECT_NO_THROW(ftp.Disconnect());
+    DeleteFile(root + "/Web/Download/" + large);
+    DeleteFile(root + "/Web/Download/" + small);
 }
 
 TEST_P(RealServer, WrongPasswordFailsTheLogIn)
