@@ -6,14 +6,11 @@
 #include "db/engine/local_driver.h"
 #include "db/engine/names.h"
 #include "db/engine/odbc_driver.h"
-#include "db/engine/sqlite_driver.h"
+#include "db/engine/standard_driver.h"
 #include "platform/files.h"
 #include "platform/secrets.h"
 
 namespace {
-
-// The file of the "STANDARD" driver inside its PATH directory.
-const std::string standardFile = "Confeccao.sqlite3";
 
 struct Param {
     bool present = false;
@@ -36,9 +33,9 @@ std::unique_ptr<Driver> standardDriver(const std::vector<std::string>& params)
     std::string path = param(params, "PATH").value;
     if (path.empty()) path = ".";
     if (!DirectoryExists(path)) throw EDatabaseError("Directory does not exist: " + path);
-    while (!path.empty() && (path.back() == '\\' || path.back() == '/'))
+    while (path.size() > 1 && (path.back() == '\\' || path.back() == '/'))
         path.pop_back();
-    return std::make_unique<SqliteDriver>(NativePath(path + "/" + standardFile));
+    return std::make_unique<StandardDriver>(path, Session().Passwords());
 }
 
 std::unique_ptr<Driver> makeDriver(const std::string& driverName, const std::string& aliasName,
@@ -117,6 +114,11 @@ std::unique_ptr<Driver> TDatabase::UseDriver(std::unique_ptr<Driver> driver)
 void TDatabase::GetTableNames(std::vector<std::string>& list, bool systemTables)
 {
     list = driver().tableNames();
+}
+
+void TDatabase::SaveChanges()
+{
+    if (driver_) driver_->saveChanges();
 }
 
 void TDatabase::StartTransaction()
