@@ -1,6 +1,7 @@
 #include "db/engine/database.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "db/engine/firebird_driver.h"
 #include "db/engine/local_driver.h"
@@ -114,6 +115,15 @@ std::unique_ptr<Driver> TDatabase::UseDriver(std::unique_ptr<Driver> driver)
 void TDatabase::GetTableNames(std::vector<std::string>& list, bool systemTables)
 {
     list = driver().tableNames();
+}
+
+bool TDatabase::UsesFolder(const std::string& folder) const
+{
+    if (!aliasName_.empty() || UpperName(driverName_) != "STANDARD") return false;
+    std::string path = param(Params, "PATH").value;
+    if (path.empty()) path = ".";
+    std::error_code ec;
+    return std::filesystem::equivalent(NativePath(path), NativePath(folder.empty() ? "." : folder), ec);
 }
 
 void TDatabase::SaveChanges()

@@ -65,6 +65,10 @@ public:
     // each name carries its 4-character owner prefix ("dbo.").
     void GetTableNames(std::vector<std::string>& list, bool systemTables = false);
 
+    // Whether the connection works on the Paradox tables of folder ("STANDARD"
+    // with its PATH there, or no PATH: the working directory).
+    bool UsesFolder(const std::string& folder) const;
+
     // Local tables: writes what the statements changed back to the table
     // files, all tables or none; the other databases have nothing to do.
     // Raises EDatabaseError (ETableInUse when a table is open elsewhere).
