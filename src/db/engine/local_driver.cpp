@@ -2,15 +2,12 @@
 #include "db/engine/names.h"
 
 #include <filesystem>
-extern "C" {
-#include <paradox.h>
-}
 #include <sqlite3.h>
 
 #include "db/engine/database.h"
 #include "db/engine/local_files.h"
 #include "db/engine/local_table.h"
-#include "db/engine/paradox_file.h"
+#include "db/engine/paradox/paradox_table.h"
 #include "db/engine/sql_table_names.h"
 #include "db/engine/sqlite_driver.h"
 #include "platform/codepage.h"
@@ -52,17 +49,17 @@ std::string quoted(const std::string& name)
     return text + "\"";
 }
 
-std::string columnType(char type)
+std::string columnType(ParadoxType type)
 {
     switch (type) {
-    case pxfShort:
-    case pxfLong:
-    case pxfAutoInc:
+    case ParadoxType::Short:
+    case ParadoxType::Long:
+    case ParadoxType::AutoInc:
         return "INTEGER";
-    case pxfNumber:
-    case pxfCurrency:
+    case ParadoxType::Number:
+    case ParadoxType::Money:
         return "REAL";
-    case pxfBCD:
+    case ParadoxType::Bcd:
         return "NUMERIC"; // compared as numbers, as the statements expect
 
     default:
@@ -81,10 +78,10 @@ LocalDriver::~LocalDriver() = default;
 
 void LocalDriver::load(const std::string& table, const std::string& file)
 {
-    const ParadoxTable data = ReadParadoxTable(file);
+    ParadoxTableReader reader(file);
     std::string definition;
     std::vector<std::string> columns;
-    for (const auto& field : data.fields) {
+    for (const auto& field : reader.fields()) {
         definition += (definition.empty() ? "" : ", ") + quoted(field.name) + " " + columnType(field.type);
         columns.push_back(quoted(field.name));
     }
@@ -93,8 +90,11 @@ void LocalDriver::load(const std::string& table, const std::string& file)
         memory_->execute("DROP TABLE IF EXISTS " + quoted(table));
         memory_->execute("CREATE TABLE " + quoted(table) + " (" + definition + ")");
         memory_->startTransaction();
-        for (const auto& row : data.rows)
-            memory_->insert(quoted(table), columns, row);
+        // A batch at a time: what is held does not grow with the table.
+        constexpr std::size_t batchRows = 1024;
+        for (auto batch = reader.next(batchRows); !batch.empty(); batch = reader.next(batchRows))
+            for (const auto& row : batch)
+                memory_->insert(quoted(table), columns, row.values);
         // Local tables are asked for their rows by the value of a column (the
         // catalogue, table by table): without an index every such query reads
         // the whole table, and a catalogue check grows with its square.

@@ -5,7 +5,7 @@
 #include "db/engine/database.h"
 #include "db/engine/local_files.h"
 #include "db/engine/names.h"
-#include "db/engine/paradox_file.h"
+#include "db/engine/paradox/paradox_table.h"
 #include "db/engine/row_order.h"
 #include "platform/codepage.h"
 
@@ -44,28 +44,38 @@ std::vector<std::size_t> keyColumns(const std::vector<std::string>& columns,
 // vanish, few enough to be nothing beside the destination's own cache.
 constexpr std::size_t kBatchRows = 1024;
 
+std::vector<std::vector<Value>> valuesOf(std::vector<ParadoxRecord> records)
+{
+    std::vector<std::vector<Value>> rows;
+    rows.reserve(records.size());
+    for (ParadoxRecord& record : records)
+        rows.push_back(std::move(record.values));
+    return rows;
+}
+
 // Whether the file's rows already come in key order. Only the key fields are
 // read, and nothing is kept but the last row.
-bool inFileOrder(ParadoxRowReader& reader, const std::vector<std::size_t>& keys)
+bool inFileOrder(ParadoxTableReader& reader, const std::vector<std::size_t>& keys)
 {
     if (keys.empty()) return true;
     std::vector<Value> previous;
-    for (auto batch = reader.next(kBatchRows, &keys); !batch.empty(); batch = reader.next(kBatchRows, &keys))
-        for (std::vector<Value>& row : batch) {
-            if (!previous.empty() && RowBefore(row, previous, keys)) return false;
-            previous = std::move(row);
+    for (auto batch = reader.next(kBatchRows, false, &keys); !batch.empty();
+         batch = reader.next(kBatchRows, false, &keys))
+        for (ParadoxRecord& row : batch) {
+            if (!previous.empty() && RowBefore(row.values, previous, keys)) return false;
+            previous = std::move(row.values);
         }
     return true;
 }
 
 class StreamedRows : public LocalTableRows {
 public:
-    explicit StreamedRows(std::unique_ptr<ParadoxRowReader> reader) : reader_(std::move(reader)) {}
+    explicit StreamedRows(std::unique_ptr<ParadoxTableReader> reader) : reader_(std::move(reader)) {}
     std::size_t columnCount() const override { return reader_->fields().size(); }
-    std::vector<std::vector<Value>> nextRows() override { return reader_->next(kBatchRows); }
+    std::vector<std::vector<Value>> nextRows() override { return valuesOf(reader_->next(kBatchRows)); }
 
 private:
-    std::unique_ptr<ParadoxRowReader> reader_;
+    std::unique_ptr<ParadoxTableReader> reader_;
 };
 
 class SortedRows : public LocalTableRows {
@@ -86,17 +96,17 @@ private:
 
 std::vector<std::string> LocalTableColumns(const std::string& table)
 {
-    return names(ReadParadoxFields(tableFile(table)));
+    return names(ParadoxTableReader(tableFile(table)).fields());
 }
 
 std::unique_ptr<LocalTableRows> ReadLocalTable(const std::string& table, const std::string& indexFieldNames)
 {
-    auto reader = std::make_unique<ParadoxRowReader>(tableFile(table));
+    auto reader = std::make_unique<ParadoxTableReader>(tableFile(table));
     const std::vector<std::size_t> keys = keyColumns(names(reader->fields()), indexFieldNames);
     const bool inOrder = inFileOrder(*reader, keys);
     reader->rewind();
     if (inOrder) return std::make_unique<StreamedRows>(std::move(reader));
-    std::vector<std::vector<Value>> rows = reader->next(static_cast<std::size_t>(-1));
+    std::vector<std::vector<Value>> rows = valuesOf(reader->next(static_cast<std::size_t>(-1)));
     SortRows(rows, keys);
     return std::make_unique<SortedRows>(reader->fields().size(), std::move(rows));
 }

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "db/engine/database.h"
-#include "db/engine/paradox_bcd.h"
+#include "db/engine/paradox/paradox_bcd.h"
 #include "db/engine/paradox_blob.h"
 #include "db/engine/paradox_document.h"
 

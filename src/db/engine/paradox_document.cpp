@@ -1,7 +1,7 @@
 #include "db/engine/paradox_document.h"
 
 #include "db/engine/database.h"
-#include "db/engine/paradox_bcd.h"
+#include "db/engine/paradox/paradox_bcd.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "db/engine/database.h"
-#include "db/engine/paradox_bcd.h"
+#include "db/engine/paradox/paradox_bcd.h"
 
 namespace {
 

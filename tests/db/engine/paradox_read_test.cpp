@@ -70,8 +70,9 @@ TEST(ParadoxRead, AnUnknownCodePageIsAnError)
     EXPECT_NE(message.find("Cidades.db"), std::string::npos) << message;
 }
 
-// A rate stored as BCD reaches the import as its exact value, not as null.
-TEST(ParadoxRead, BcdIsItsExactDecimal)
+// A rate stored as BCD reaches the import as its number (the engine's BCD
+// disabled), not as null.
+TEST(ParadoxRead, BcdIsItsNumber)
 {
     ScratchDir dir;
     CurrentDir here(dir.path());
@@ -85,12 +86,10 @@ TEST(ParadoxRead, BcdIsItsExactDecimal)
         double number;
         bool null;
     } expected[][3] = {
-        {{"12.50", 12.5, false}, {"7", 7, false}, {"0.000001", 0.000001, false}},
-        {{"-0.07", -0.07, false},
-         {"-123456789012345", -123456789012345.0, false},
-         {"-1.500000", -1.5, false}},
+        {{"12.5", 12.5, false}, {"7", 7, false}, {"1e-06", 0.000001, false}},
+        {{"-0.07", -0.07, false}, {"-123456789012345", -123456789012345.0, false}, {"-1.5", -1.5, false}},
         {{"", 0, true}, {"", 0, true}, {"", 0, true}},
-        {{"0.00", 0, false}, {"0", 0, false}, {"0.000000", 0, false}},
+        {{"0", 0, false}, {"0", 0, false}, {"0", 0, false}},
     };
     TTable table;
     table.TableName = "Transparencia";

@@ -134,8 +134,9 @@ struct ParadoxFileSwap {
 // removed then, and when the writer is destroyed unfinished.
 class ParadoxTableWriter {
 public:
-    ParadoxTableWriter(const std::string& dbPath, const ParadoxTemplate& from, std::vector<ParadoxField> fields,
-                       int keyFields, const std::vector<std::string>& passwords = {});
+    ParadoxTableWriter(const std::string& dbPath, const ParadoxTemplate& from,
+                       std::vector<ParadoxField> fields, int keyFields,
+                       const std::vector<std::string>& passwords = {});
     ~ParadoxTableWriter();
     ParadoxTableWriter(const ParadoxTableWriter&) = delete;
     ParadoxTableWriter& operator=(const ParadoxTableWriter&) = delete;

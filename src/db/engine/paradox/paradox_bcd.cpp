@@ -1,4 +1,4 @@
-#include "db/engine/paradox_bcd.h"
+#include "db/engine/paradox/paradox_bcd.h"
 
 #include <algorithm>
 #include <cctype>
