@@ -80,7 +80,7 @@ TEST(TableCommitInUse, AnotherProcessHoldingATableIsRefusedAtOnce)
                     .capture = Capture::Output});
     ASSERT_EQ(holder.readLine(std::chrono::seconds(10)), "held");
     EXPECT_THROW(CommitTableFiles(dir.path(), sets), ETableInUse);
-    holder.stop();
+    holder.stop(std::chrono::milliseconds(200));
     for (const auto& [name, content] : topFiles(dir.path()))
         EXPECT_EQ(content, "old") << name;
     EXPECT_FALSE(std::filesystem::exists(dir.path("~new.Vendas.db")));
