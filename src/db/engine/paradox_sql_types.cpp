@@ -78,7 +78,11 @@ std::optional<ParadoxField> field(const Declared& d)
         return ParadoxField{"", type, bytes, 0};
     };
     if (named(d, {"VARCHAR"}) || named(d, {"CHAR"}) || named(d, {"CHARACTER"})) {
-        if (!sized(1) || d.size[0] < 1 || d.size[0] > kMaxAlpha) return std::nullopt;
+        if (!sized(1) || d.size[0] < 1) return std::nullopt;
+        // The delivered catalogue declares long texts (Varchar(2000)) that
+        // no alpha field holds: they become memos, whose leader keeps the
+        // first bytes in the record, rather than failing the whole check.
+        if (d.size[0] > kMaxAlpha) return ParadoxField{"", ParadoxType::Memo, kMemoLeader + kMemoPointer, 0};
         return ParadoxField{"", ParadoxType::Alpha, d.size[0], 0};
     }
     if (named(d, {"INTEGER"}) || named(d, {"INT"})) return plain(ParadoxType::Long, 4);

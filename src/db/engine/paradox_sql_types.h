@@ -8,7 +8,7 @@
 
 #include "db/engine/paradox/paradox_table.h"
 
-// Varchar/Char(n) alpha n (1 to 255); Integer long; Smallint short;
+// Varchar/Char(n) alpha n (1 to 255), a longer one memo; Integer long; Smallint short;
 // Float, Double Precision and Numeric number; Money money; Decimal(p,s) BCD
 // with s decimals; Date, Time, TimeStamp; Boolean logical; Autoinc
 // auto-increment; Blob and Memo memo. Letter case is ignored. Raises

@@ -174,6 +174,7 @@ TEST(ParadoxSqlTypes, CatalogueTypesMapAsTheEnginesLocalSql)
         {"Boolean", ParadoxType::Logical, 1, 0},
         {"Autoinc", ParadoxType::AutoInc, 4, 0},
         {"Blob", ParadoxType::Memo, 20, 0},
+        {"Varchar(2000)", ParadoxType::Memo, 20, 0},
         {"Memo", ParadoxType::Memo, 20, 0},
     };
     for (const auto& c : cases) {
@@ -182,8 +183,7 @@ TEST(ParadoxSqlTypes, CatalogueTypesMapAsTheEnginesLocalSql)
         EXPECT_EQ(field.size, c.size) << c.type;
         EXPECT_EQ(field.decimals, c.decimals) << c.type;
     }
-    for (const char* bad :
-         {"Varchar(256)", "Varchar", "Varchar(0)", "Geometry", "Decimal(40,33)", "Integer(4)"})
+    for (const char* bad : {"Varchar", "Varchar(0)", "Geometry", "Decimal(40,33)", "Integer(4)"})
         EXPECT_THROW(ParadoxFieldFor("T", "C", bad), EDatabaseError) << bad;
 }
 
