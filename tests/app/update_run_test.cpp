@@ -14,6 +14,7 @@
 #include "db/engine/query.h"
 #include "firebird_db.h"
 #include "ftp_server.h"
+#include "paradox_check.h"
 #include "run_program.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -224,6 +225,15 @@ TEST_F(UpdateRunTest, FullRunOnTheEmbeddedDatabaseWithEitherServer)
         db.Params = {"PATH=" + data.string()};
         db.setConnected(true);
         expectReferenceData(db);
+        // Every table the run wrote, read by a reader of its own.
+        int tables = 0;
+        for (const auto& entry : fs::directory_iterator(data))
+            if (entry.path().extension() == ".db") {
+                ++tables;
+                EXPECT_EQ(CheckParadoxTable(entry.path().string()).faults, std::vector<std::string>{})
+                    << entry.path();
+            }
+        EXPECT_GT(tables, 20);
     }
 }
 

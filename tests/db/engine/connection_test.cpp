@@ -9,6 +9,7 @@
 
 #include "db/engine/database.h"
 #include "db/engine/query.h"
+#include "db/engine/sqlite_driver.h"
 #include "engine_connections.h"
 #include "firebird_db.h"
 #include "paradox_fixture.h"
@@ -101,15 +102,7 @@ TEST(Connection, UnknownOdbcSourceIsAnError)
 TEST(Connection, OdbcSourceOpensTheDatabaseItNames)
 {
     ScratchDir dir;
-    {
-        TDatabase local;
-        local.DatabaseName = "Local";
-        local.Params = {"PATH=" + dir.path()};
-        TQuery create;
-        create.DatabaseName = "Local";
-        create.SQL.Add("CREATE TABLE Marcador (X Integer)");
-        create.ExecSQL();
-    }
+    SqliteDriver(dir.path("Confeccao.sqlite3")).execute("CREATE TABLE Marcador (X Integer)");
     TDatabase database;
     database.setAliasName(AddSqliteOdbcSource(dir.path("Confeccao.sqlite3")), TAliasDriver::Odbc);
     database.Params = {"USER NAME=sa"};
