@@ -39,7 +39,6 @@ if(NOT WIN32)
   # linker back to DLLs, and the C++ runtime would then be one.
   find_package(ODBC REQUIRED)
 endif()
-atv_imported_library(pxlib PKG pxlib HEADER paradox.h LIBRARIES px pxlib)
 atv_imported_library(sodium PKG libsodium HEADER sodium.h LIBRARIES sodium)
 if(WIN32)
   set_target_properties(atv::sodium PROPERTIES INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC)

@@ -21,7 +21,7 @@
 
 #include "db/engine/database.h"
 #include "db/engine/firebird_driver.h"
-#include "db/engine/paradox_declaration.h"
+#include "db/engine/paradox/paradox_declaration.h"
 #include "db/schema/catalogue_loop.h"
 #include "db/schema/import_tables.h"
 #include "db/schema/schema_check.h"

@@ -1,6 +1,6 @@
 #include "paradox_fixture.h"
 
-#include "db/engine/paradox_declaration.h"
+#include "db/engine/paradox/paradox_declaration.h"
 
 void WriteParadoxFixture(const std::string& path, const std::vector<std::string>& declarations,
                          const std::vector<std::vector<std::string>>& rows)

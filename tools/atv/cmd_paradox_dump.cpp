@@ -1,4 +1,4 @@
-// atv paradox-dump FILE.db: prints a Paradox table as UTF-8 CSV, the header
+// atv paradox-dump FILE.db [PASSWORD...]: prints a Paradox table as UTF-8 CSV, the header
 // row declaring the fields as paradox-make reads them, so a dump can be made
 // into the same table again.
 #include <cstdio>
@@ -6,8 +6,8 @@
 
 #include "command.h"
 #include "db/engine/database.h"
-#include "db/engine/paradox_declaration.h"
-#include "db/engine/paradox_file.h"
+#include "db/engine/paradox/paradox_declaration.h"
+#include "db/engine/paradox/paradox_table.h"
 #include "paradox_csv.h"
 #include "platform/codepage.h"
 
@@ -15,23 +15,28 @@ namespace {
 
 int dump(const std::vector<std::string>& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: atv paradox-dump FILE.db\n");
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: atv paradox-dump FILE.db [PASSWORD...]\n");
         return 2;
     }
+    std::vector<std::string> passwords;
+    for (std::size_t i = 1; i < args.size(); ++i)
+        passwords.push_back(Utf8ToWin1252(args[i]));
     try {
-        const ParadoxTable table = ReadParadoxTable(Utf8ToWin1252(args[0]));
+        ParadoxTableReader table(Utf8ToWin1252(args[0]), passwords);
         CsvRow header;
-        for (std::size_t i = 0; i < table.fields.size(); ++i)
+        for (std::size_t i = 0; i < table.fields().size(); ++i)
             header.push_back(
-                Win1252ToUtf8(FieldDeclaration(table.fields[i], static_cast<int>(i) < table.keyFields)));
+                Win1252ToUtf8(FieldDeclaration(table.fields()[i], static_cast<int>(i) < table.keyFields())));
         WriteCsvRow(std::cout, header);
-        for (const auto& values : table.rows) {
-            CsvRow row;
-            for (const auto& value : values)
-                row.push_back(Win1252ToUtf8(value.asString()));
-            WriteCsvRow(std::cout, row);
-        }
+        constexpr std::size_t batchRows = 1024;
+        for (auto batch = table.next(batchRows); !batch.empty(); batch = table.next(batchRows))
+            for (const auto& record : batch) {
+                CsvRow row;
+                for (std::size_t i = 0; i < record.values.size(); ++i)
+                    row.push_back(Win1252ToUtf8(FieldText(table.fields()[i], record.values[i])));
+                WriteCsvRow(std::cout, row);
+            }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "atv paradox-dump: %s\n", Win1252ToUtf8(e.what()).c_str());
         return 1;
@@ -39,6 +44,6 @@ int dump(const std::vector<std::string>& args)
     return 0;
 }
 
-const AtvCommandRegistration reg{{"paradox-dump", "FILE.db", dump}};
+const AtvCommandRegistration reg{{"paradox-dump", "FILE.db [PASSWORD...]", dump}};
 
 } // namespace

@@ -9,7 +9,7 @@
 
 #include "command.h"
 #include "db/engine/database.h"
-#include "db/engine/paradox_declaration.h"
+#include "db/engine/paradox/paradox_declaration.h"
 #include "paradox_csv.h"
 #include "platform/codepage.h"
 

@@ -1,5 +1,5 @@
 // Queries and tables with an empty DatabaseName: the Paradox tables of the
-// working directory, written here by the engine's own pxlib writer.
+// working directory, written here by the engine's own writer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

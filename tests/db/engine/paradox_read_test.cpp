@@ -7,7 +7,7 @@
 
 #include "current_dir.h"
 #include "db/engine/database.h"
-#include "db/engine/paradox_file.h"
+#include "db/engine/paradox/paradox_table.h"
 #include "db/engine/query.h"
 #include "db/engine/table.h"
 #include "paradox_fixture.h"
@@ -27,10 +27,19 @@ void setCodePage(const std::string& path, int codePage)
     file.write(bytes, 2);
 }
 
+std::vector<std::vector<Value>> readAll(const std::string& path)
+{
+    ParadoxTableReader reader(path);
+    std::vector<std::vector<Value>> rows;
+    for (auto& record : reader.next(static_cast<std::size_t>(-1)))
+        rows.push_back(std::move(record.values));
+    return rows;
+}
+
 std::string errorOf(const std::string& path)
 {
     try {
-        ReadParadoxTable(path);
+        readAll(path);
     } catch (const EDatabaseError& e) {
         return e.Message();
     }
@@ -50,12 +59,13 @@ TEST(ParadoxRead, DosCodePagesBecomeWindows1252)
         {860, "\x80\x87\x8C", "\xC7\xE7\xD4"},         // Ç ç Ô
         {1252, "\xE3\xE7", "\xE3\xE7"},
     };
-    ScratchDir dir;
     for (const auto& c : cases) {
+        // A folder each: a new table takes the code page of the folder's tables.
+        ScratchDir dir;
         const std::string path = dir.path("cp" + std::to_string(c.codePage) + ".db");
         WriteParadoxFixture(path, {"Cidade:A20"}, {{c.stored}});
         setCodePage(path, c.codePage);
-        EXPECT_EQ(ReadParadoxTable(path).rows.at(0).at(0).asString(), c.read) << c.codePage;
+        EXPECT_EQ(readAll(path).at(0).at(0).asString(), c.read) << c.codePage;
     }
 }
 
@@ -130,18 +140,20 @@ TEST(ParadoxRead, MemosComeFromTheRecordOrTheMbFile)
                                                         {"7", small + "!"}};
     WriteParadoxFixture(dir.path("Notas.db"), {"Codigo:A2*", "Obs:M10"}, rows);
 
-    const ParadoxTable table = ReadParadoxTable(dir.path("Notas.db"));
-    ASSERT_EQ(table.rows.size(), rows.size());
+    const auto table = readAll(dir.path("Notas.db"));
+    ASSERT_EQ(table.size(), rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r)
-        EXPECT_EQ(table.rows[r][1].asString(), rows[r][1]) << r;
-    EXPECT_TRUE(table.rows[4][1].isNull());
+        EXPECT_EQ(table[r][1].asString(), rows[r][1]) << r;
+    EXPECT_TRUE(table[4][1].isNull());
 
     // Header block, one shared block, three blocks for the 9000 bytes.
     EXPECT_EQ(std::filesystem::file_size(dir.path("Notas.MB")), 5u * 4096);
 
+    // A table with memo fields has its .MB file even when every memo fits
+    // its leader.
     WriteParadoxFixture(dir.path("Curtas.db"), {"Codigo:A2*", "Obs:M10"}, {{"1", "curta"}});
-    EXPECT_FALSE(std::filesystem::exists(dir.path("Curtas.MB")));
-    EXPECT_EQ(ReadParadoxTable(dir.path("Curtas.db")).rows[0][1].asString(), "curta");
+    EXPECT_EQ(std::filesystem::file_size(dir.path("Curtas.MB")), 4096u);
+    EXPECT_EQ(readAll(dir.path("Curtas.db"))[0][1].asString(), "curta");
 }
 
 TEST(ParadoxRead, UnreadableFieldsAreErrorsNamingTableAndField)
@@ -166,16 +178,17 @@ TEST(ParadoxRead, UnreadableFieldsAreErrorsNamingTableAndField)
     message = errorOf(path);
     EXPECT_NE(message.find("field Obs"), std::string::npos) << message;
 
-    // A graphic field: the first field's type in the header's field list
-    // (at 0x78, type then size) made 0x10.
+    // A graphic field (the first field's type in the header's field list, at
+    // 0x78, made 0x10) has no value the engine hands out: it reads as null.
     WriteParadoxFixture(dir.path("Fotos.db"), {"Foto:A20", "Nome:A10"}, {{"x", "y"}});
     {
         std::fstream db(dir.path("Fotos.db"), std::ios::in | std::ios::out | std::ios::binary);
         db.seekp(0x78);
         db.put('\x10');
     }
-    message = errorOf(dir.path("Fotos.db"));
-    EXPECT_NE(message.find("Table Fotos.db, field Foto"), std::string::npos) << message;
+    const auto photos = readAll(dir.path("Fotos.db"));
+    EXPECT_TRUE(photos.at(0).at(0).isNull());
+    EXPECT_EQ(photos.at(0).at(1).asString(), "y");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // What the schema check's tests work on: a catalogue Vestra.db written with
-// pxlib into a scratch folder that becomes the working directory, and the
-// application's database "Confeccao" on one of the real back ends: Paradox
-// tables in its folder dados/ ("Standard"), a fresh database on the test Firebird server
+// the engine's own writer into a scratch folder that becomes the working
+// directory, and the application's database "Confeccao" on one of the real
+// back ends: Paradox tables in its folder dados/ ("Standard"), a fresh
+// database on the test Firebird server
 // ("Interbase"), or a SQLite file behind the unixODBC driver manager and
 // the SQLite ODBC driver ("MSSQL").
 #pragma once

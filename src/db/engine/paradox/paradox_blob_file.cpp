@@ -59,9 +59,7 @@ std::optional<std::string> FindBlobFile(const std::string& tablePath)
 
 std::string BlobFileFor(const std::string& tablePath)
 {
-    const std::string base = stem(tablePath);
-    const bool lower = tablePath.size() >= 3 && tablePath.compare(tablePath.size() - 3, 3, ".db") == 0;
-    return base + (lower ? ".mb" : ".MB");
+    return stem(tablePath) + ".MB";
 }
 
 // ------------------------------------------------------------------ reading

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "db/engine/paradox/paradox_template_state.h"
+#include "db/engine/paradox/paradox_values.h"
 
 namespace paradox {
 
@@ -126,4 +127,24 @@ int ParadoxCompareAlpha(const ParadoxTemplate& table, std::string_view a, std::s
     if (!c.bytes) return paradox::CompareStoredAlpha({false, 1252}, a, b); // the values are 1252 already
     return paradox::CompareStoredAlpha(c, paradox::FromWin1252(std::string(a), c.codePage),
                                        paradox::FromWin1252(std::string(b), c.codePage));
+}
+
+bool ParadoxKeyLess(const ParadoxTemplate& table, const std::vector<ParadoxField>& fields, int keyFields,
+                    const std::vector<Value>& a, const std::vector<Value>& b)
+{
+    const ParadoxTemplate::State& s = *table.state;
+    const int codePage = s.tableCodePage();
+    std::vector<int> offsets;
+    int bytes = 0;
+    for (int i = 0; i < keyFields; ++i) {
+        offsets.push_back(bytes);
+        bytes += fields[i].size;
+    }
+    std::string x(bytes, '\0'), y(bytes, '\0');
+    for (int i = 0; i < keyFields; ++i) {
+        paradox::EncodeField("", fields[i], a[i], x.data() + offsets[i], codePage, nullptr);
+        paradox::EncodeField("", fields[i], b[i], y.data() + offsets[i], codePage, nullptr);
+    }
+    const paradox::Collation c = paradox::CollationOf(s.tableSortOrder(), s.tableSortOrderName(), codePage);
+    return paradox::CompareKeys(c, fields, offsets, keyFields, x.data(), y.data()) < 0;
 }

@@ -37,6 +37,24 @@ int FieldBytes(int type, int size)
     return -1;
 }
 
+int FixedBytes(ParadoxType type)
+{
+    switch (type) {
+    case ParadoxType::Short:
+        return 2;
+    case ParadoxType::Logical:
+        return 1;
+    case ParadoxType::Number:
+    case ParadoxType::Money:
+    case ParadoxType::Timestamp:
+        return 8;
+    case ParadoxType::Bcd:
+        return kBcdBytes;
+    default:
+        return 4;
+    }
+}
+
 int DescriptorSize(const ParadoxField& field)
 {
     return field.type == ParadoxType::Bcd ? field.decimals : field.size;
@@ -81,6 +99,20 @@ std::string TypeName(ParadoxType type)
         return "Y";
     }
     return "type " + std::to_string(static_cast<int>(type));
+}
+
+std::string TypeLabel(const ParadoxField& field)
+{
+    const std::string letter = TypeName(field.type);
+    switch (field.type) {
+    case ParadoxType::Alpha:
+    case ParadoxType::Bytes:
+        return letter + std::to_string(field.size);
+    case ParadoxType::Bcd:
+        return letter + std::to_string(field.decimals);
+    default:
+        return IsBlobType(field.type) ? letter + std::to_string(field.size - kBlobTailBytes) : letter;
+    }
 }
 
 bool IsBlobType(ParadoxType type)

@@ -109,10 +109,14 @@ inline int BlockBytes(int code)
 // not allow (a type unknown or a size outside the type's range). For BCD the
 // descriptor's size byte is the number of decimals.
 int FieldBytes(int type, int descriptorSize);
+// The bytes of a type whose size is fixed (date, numbers, logical...).
+int FixedBytes(ParadoxType type);
 // The descriptor's size byte of a field.
 int DescriptorSize(const ParadoxField& field);
 // The letter the engine shows for a type ("A", "N", "+"...).
 std::string TypeName(ParadoxType type);
+// A field's type as declared: "A40", "N", "#2", "M10"...
+std::string TypeLabel(const ParadoxField& field);
 bool IsBlobType(ParadoxType type);
 
 // Table name as errors name it: the file's name.

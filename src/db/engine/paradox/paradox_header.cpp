@@ -32,10 +32,9 @@ bool fieldNumbersAt(const std::string& bytes, std::size_t at, int fields, std::s
     return true;
 }
 
-void locateSortOrder(Header& h, std::size_t afterNames)
+void locateSortOrder(Header& h, std::size_t afterNames, int fields)
 {
     const std::size_t limit = h.bytes.size();
-    const int fields = static_cast<int>(h.fields.size());
     std::size_t extra = 0;
     for (const std::size_t candidate : {std::size_t{0}, static_cast<std::size_t>(fields), std::size_t{256}})
         if (fieldNumbersAt(h.bytes, afterNames + candidate, fields, limit)) {
@@ -130,7 +129,7 @@ Header ParseHeader(const std::string& file, std::string bytes, std::uint64_t fil
             h.storedNames.push_back(b.substr(pos, end - pos));
             pos = end + 1;
         }
-        locateSortOrder(h, pos);
+        locateSortOrder(h, pos, fields);
     }
     if (h.codePage != 0 && !IsConvertibleToWin1252(h.codePage))
         throw EDatabaseError("Table " + file + " is in code page " + std::to_string(h.codePage) +

@@ -157,3 +157,10 @@ private:
 // texts "YYYY-MM-DD..." do; a blank (null) field comes first. The caller
 // that sorts rows before writing them (a SQLite collation) uses this.
 int ParadoxCompareAlpha(const ParadoxTemplate& table, std::string_view a, std::string_view b);
+
+// Whether row a's key (its first keyFields values) comes before row b's in
+// the table's files: the values are stored as the writer stores them and
+// compared as the writer compares them. Raises EDatabaseError as the writer
+// does on a value that does not fit.
+bool ParadoxKeyLess(const ParadoxTemplate& table, const std::vector<ParadoxField>& fields, int keyFields,
+                    const std::vector<Value>& a, const std::vector<Value>& b);
