@@ -11,7 +11,7 @@
 #include "db/engine/paradox_sql_types.h"
 #include "db/engine/query.h"
 #include "db/engine/table_commit.h"
-#include "paradox_check.h"
+#include "independent_paradox_reader.h"
 #include "paradox_fixture.h"
 #include "platform/locked_file.h"
 #include "scratch_dir.h"
@@ -61,7 +61,7 @@ protected:
 
     CheckedParadoxTable checked(const std::string& name)
     {
-        CheckedParadoxTable table = CheckParadoxTable(dir.path(name));
+        CheckedParadoxTable table = CheckTableIndependently(dir.path(name));
         EXPECT_EQ(table.faults, std::vector<std::string>{}) << name;
         return table;
     }

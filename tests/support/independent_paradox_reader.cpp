@@ -1,4 +1,4 @@
-#include "paradox_check.h"
+#include "independent_paradox_reader.h"
 
 #include <chrono>
 #include <cstdint>
@@ -192,7 +192,7 @@ std::optional<fs::path> besideNoCase(const fs::path& db, const std::string& exte
 
 } // namespace
 
-CheckedParadoxTable CheckParadoxTable(const std::string& dbPath)
+CheckedParadoxTable CheckTableIndependently(const std::string& dbPath)
 {
     CheckedParadoxTable table;
     const auto fault = [&](const std::string& what) { table.faults.push_back(what); };

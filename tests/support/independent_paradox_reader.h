@@ -21,4 +21,4 @@ struct CheckedParadoxTable {
 
 // The .db file and, for a keyed table, its .PX beside it (any letter case).
 // Encrypted tables are not read (a fault says so).
-CheckedParadoxTable CheckParadoxTable(const std::string& dbPath);
+CheckedParadoxTable CheckTableIndependently(const std::string& dbPath);
