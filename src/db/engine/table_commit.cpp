@@ -139,7 +139,11 @@ void replay(const std::string& folder, const Journal& journal,
             std::vector<std::unique_ptr<TLockedFile>>* held)
 {
     const std::string backup = inFolder(inFolder(folder, kBackupFolder), journal.backup);
-    if (!ForceDirectories(backup)) throw EDatabaseError("Cannot create the folder " + backup);
+    // Only a run that replaces files has a backup.
+    const bool replacing =
+        std::any_of(journal.swaps.begin(), journal.swaps.end(),
+                    [&](const TTableSwap& swap) { return FileExists(inFolder(folder, swap.final)); });
+    if (replacing && !ForceDirectories(backup)) throw EDatabaseError("Cannot create the folder " + backup);
     for (std::size_t i = 0; i < journal.swaps.size(); ++i) {
         if (!swapOne(folder, backup, journal.swaps[i], held ? &(*held)[i] : nullptr))
             throw ETableInUse(tableOf(journal.swaps[i].final));
