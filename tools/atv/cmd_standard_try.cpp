@@ -9,7 +9,8 @@
 
 #include "command.h"
 #include "db/engine/database.h"
-#include "db/engine/standard_driver.h"
+#include "db/engine/driver.h"
+#include "db/engine/standard_changes.h"
 #include "db/schema/catalogue_loop.h"
 #include "db/schema/import_tables.h"
 #include "db/schema/schema_check.h"
@@ -67,8 +68,7 @@ int run(const std::vector<std::string>& args)
         } catch (const std::exception& e) {
             error = e.what();
         }
-        auto* standard = dynamic_cast<StandardDriver*>(&database.driver());
-        const auto changes = standard ? standard->changes() : std::vector<TTableChange>{};
+        const auto changes = PendingTableChanges(database.driver());
         for (const TTableChange& change : changes)
             print(change);
         if (changes.empty()) std::printf("nothing would change\n");

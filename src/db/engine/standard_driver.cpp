@@ -458,3 +458,9 @@ void StandardDriver::saveChanges()
     loaded_.clear();
     written_.clear();
 }
+
+std::vector<TTableChange> PendingTableChanges(Driver& driver)
+{
+    auto* standard = dynamic_cast<StandardDriver*>(&driver);
+    return standard ? standard->changes() : std::vector<TTableChange>{};
+}

@@ -20,14 +20,7 @@
 
 #include "db/engine/paradox/paradox_table.h"
 #include "db/engine/sqlite_driver.h"
-
-// What saving would change in one table.
-struct TTableChange {
-    std::string table;
-    bool created = false;
-    std::vector<std::string> addedColumns;
-    std::size_t rowsChanged = 0; // inserted, altered and deleted
-};
+#include "db/engine/standard_changes.h"
 
 class StandardDriver : public SqliteDriver {
 public:
