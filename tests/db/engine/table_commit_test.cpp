@@ -97,14 +97,18 @@ TEST_F(TableCommit, KeepsTheLatestThreeBackups)
 TEST_F(TableCommit, ATableInUseChangesNothing)
 {
     const auto sets = prepare();
-    const auto held = TLockedFile::Open(at("Vendas.MB"));
-    ASSERT_TRUE(held);
-    try {
-        CommitTableFiles(dir.path(), sets);
-        FAIL() << "committed a table in use";
-    } catch (const ETableInUse& e) {
-        EXPECT_EQ(e.Message(), "A tabela Vendas est\xE1 em uso. Feche o sistema em todas as esta\xE7\xF5"
-                               "es e execute a atualiza\xE7\xE3o novamente.");
+    {
+        // Released before the files are read: Windows lets nobody read a
+        // file held with no sharing, this test included.
+        const auto held = TLockedFile::Open(at("Vendas.MB"));
+        ASSERT_TRUE(held);
+        try {
+            CommitTableFiles(dir.path(), sets);
+            FAIL() << "committed a table in use";
+        } catch (const ETableInUse& e) {
+            EXPECT_EQ(e.Message(), "A tabela Vendas est\xE1 em uso. Feche o sistema em todas as esta\xE7\xF5"
+                                   "es e execute a atualiza\xE7\xE3o novamente.");
+        }
     }
     EXPECT_EQ(tables(), before());
     EXPECT_FALSE(fs::exists(at(kBackupFolder)));
