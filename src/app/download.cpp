@@ -25,6 +25,9 @@ constexpr const char* kConnectionFailed =
 constexpr const char* kWebFolder = "/Web/Download/";
 // Every other user's own packages.
 constexpr const char* kPaginaFolder = "/Pagina/Download/";
+constexpr const char* kDataInWorkingFolder =
+    "A pasta das tabelas (Caminho, em Corvanta.ini) \xE9 a pasta do programa: as tabelas do sistema seriam "
+    "misturadas aos arquivos da atualiza\xE7\xE3o. Indique em Caminho a pasta onde ficam as tabelas.";
 constexpr const char* kLibraryFile = "ssleay32.dll";
 constexpr const char* kChatProgram = "ChatCorvanta.exe";
 
@@ -107,6 +110,10 @@ void TFAtualizarVersao::Download()
     ui_.setCursor(TCursor::crHourGlass);
     sistema_ = ReadBDados("Sistema", "Vestra");
     RecoverInterruptedRun();
+    // Packages are extracted there and the clean-up deletes delivered tables
+    // by name (MunicipiosIBGE.db...): the shop's own tables must live
+    // elsewhere.
+    if (Database1.UsesFolder("") || Database1.UsesFolder(programDir_)) throw Exception(kDataInWorkingFolder);
     if (!LogIn()) {
         ui_.setCursor(TCursor::crDefault);
         ui_.showMessage(kConnectionFailed);

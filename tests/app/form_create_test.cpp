@@ -65,7 +65,7 @@ TEST_F(FormCreateTest, StandardOpensTheLocalDatabaseInCaminho)
     EXPECT_EQ(form->Database1.DriverName(), "STANDARD");
     EXPECT_EQ(form->Database1.TransIsolation, TTransIsolation::tiDirtyRead);
     EXPECT_TRUE(form->Database1.Connected());
-    EXPECT_TRUE(FileExists(dir.path("dados/Confeccao.sqlite3")));
+    EXPECT_FALSE(FileExists(dir.path("dados/Confeccao.sqlite3"))); // the tables are the folder's *.db
     EXPECT_EQ(console.output().find("Error"), std::string::npos) << console.output();
 }
 

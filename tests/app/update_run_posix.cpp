@@ -18,6 +18,7 @@
 #include "db/engine/query.h"
 #include "firebird_db.h"
 #include "ftp_server.h"
+#include "independent_paradox_reader.h"
 #include "platform/codepage.h"
 #include "run_program.h"
 #include "scratch_dir.h"
@@ -249,6 +250,15 @@ TEST_F(UpdateRunTest, FullRunOnTheEmbeddedDatabaseWithEitherServer)
         db.Params = {"PATH=" + data.string()};
         db.setConnected(true);
         expectReferenceData(db);
+        // Every table the run wrote, read by a reader of its own.
+        int tables = 0;
+        for (const auto& entry : fs::directory_iterator(data))
+            if (entry.path().extension() == ".db") {
+                ++tables;
+                EXPECT_EQ(CheckTableIndependently(entry.path().string()).faults, std::vector<std::string>{})
+                    << entry.path();
+            }
+        EXPECT_GT(tables, 20);
     }
 }
 
@@ -303,6 +313,22 @@ TEST_F(UpdateRunTest, ServerUnreachableShowsOneMessageAndTouchesNothing)
     EXPECT_FALSE(fs::exists(shop / "Vestra.bkp"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(fs::exists(shop / "Vestra.started"));
+}
+
+// Packages are extracted into the program's folder and the clean-up deletes
+// delivered tables there by name: shop tables in it are refused before the
+// server is even asked, the folder's name given or left as ".".
+TEST_F(UpdateRunTest, TablesInTheProgramsFolderAreRefusedBeforeAnythingIsFetched)
+{
+    FtpServer ftp(FtpServer::Kind::Pyftpdlib, server.string(), kUser, kPassword);
+    for (const std::string caminho : {shop.string(), std::string(".")}) {
+        writeIni(ftp.port(), "Tipo=Standard\nCaminho=" + caminho + "\n");
+        const ProgramRun run = update();
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("Caminho, em Corvanta.ini"), std::string::npos) << run.output;
+        for (const char* fetched : {"Vestra.bkp", "TabelasVestra.zip", "Vestra.db", "MunicipiosIBGE.db"})
+            EXPECT_FALSE(fs::exists(shop / fetched)) << fetched;
+    }
 }
 
 // The record of the run: one dated line per event, no password in it.

@@ -30,6 +30,7 @@ public:
     void savepoint(const std::string& name) override { real_->savepoint(name); }
     void releaseSavepoint(const std::string& name) override { real_->releaseSavepoint(name); }
     void rollbackToSavepoint(const std::string& name) override { real_->rollbackToSavepoint(name); }
+    void saveChanges() override { real_->saveChanges(); }
 
 protected:
     Driver& real() { return *real_; }

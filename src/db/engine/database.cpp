@@ -7,14 +7,12 @@
 #include "db/engine/local_driver.h"
 #include "db/engine/names.h"
 #include "db/engine/odbc_driver.h"
-#include "db/engine/sqlite_driver.h"
+#include "db/engine/standard_driver.h"
 #include "platform/files.h"
+#include "platform/folder_listing.h"
 #include "platform/secrets.h"
 
 namespace {
-
-// The file of the "STANDARD" driver inside its PATH directory.
-const std::string standardFile = "Confeccao.sqlite3";
 
 struct Param {
     bool present = false;
@@ -32,14 +30,14 @@ Param param(const std::vector<std::string>& params, const std::string& name)
     return {};
 }
 
-std::unique_ptr<Driver> standardDriver(const std::vector<std::string>& params, std::chrono::seconds limit)
+std::unique_ptr<Driver> standardDriver(const std::vector<std::string>& params)
 {
     std::string path = param(params, "PATH").value;
     if (path.empty()) path = ".";
     if (!DirectoryExists(path)) throw EDatabaseError("Directory does not exist: " + path);
-    while (!path.empty() && (path.back() == '\\' || path.back() == '/'))
+    while (path.size() > 1 && (path.back() == '\\' || path.back() == '/'))
         path.pop_back();
-    return std::make_unique<SqliteDriver>(path + "/" + standardFile, limit);
+    return std::make_unique<StandardDriver>(path, Session().Passwords());
 }
 
 std::unique_ptr<Driver> makeDriver(const std::string& driverName, const std::string& aliasName,
@@ -53,7 +51,7 @@ std::unique_ptr<Driver> makeDriver(const std::string& driverName, const std::str
                                                 password.value, limit);
     if (!aliasName.empty())
         return std::make_unique<OdbcDriver>(aliasName, user.value, password.present, password.value, limit);
-    if (UpperName(driverName) == "STANDARD") return standardDriver(params, limit);
+    if (UpperName(driverName) == "STANDARD") return standardDriver(params);
     throw EDatabaseError("Unknown database driver: " + driverName);
 }
 
@@ -121,6 +119,19 @@ std::unique_ptr<Driver> TDatabase::UseDriver(std::unique_ptr<Driver> driver)
 void TDatabase::GetTableNames(std::vector<std::string>& list, bool systemTables)
 {
     list = driver().tableNames();
+}
+
+bool TDatabase::UsesFolder(const std::string& folder) const
+{
+    if (!aliasName_.empty() || UpperName(driverName_) != "STANDARD") return false;
+    std::string path = param(Params, "PATH").value;
+    if (path.empty()) path = ".";
+    return SameFile(path, folder.empty() ? "." : folder);
+}
+
+void TDatabase::SaveChanges()
+{
+    if (driver_) driver_->saveChanges();
 }
 
 void TDatabase::StartTransaction()

@@ -3,8 +3,9 @@
 // engine is: a driver name or an alias name, and parameter lines NAME=value.
 // The driver behind it follows from what is set, never from the alias's
 // text (a data source may be called anything, "Vestra" included):
-//   DriverName "STANDARD"           local tables: the SQLite file
-//                                   "Confeccao.sqlite3" in the PATH directory
+//   DriverName "STANDARD"           local tables: the Paradox tables of the
+//                                   PATH folder, through a working copy
+//                                   (standard_driver.h)
 //   an alias of TAliasDriver::Firebird
 //                                   a Firebird server: SERVER NAME is the
 //                                   database string host[/port]:path, USER NAME
@@ -76,6 +77,15 @@ public:
     // One name per table, no extension, no system tables. For an ODBC source
     // each name carries its 4-character owner prefix ("dbo.").
     void GetTableNames(std::vector<std::string>& list, bool systemTables = false);
+
+    // Whether the connection works on the Paradox tables of folder ("STANDARD"
+    // with its PATH there, or no PATH: the working directory).
+    bool UsesFolder(const std::string& folder) const;
+
+    // Local tables: writes what the statements changed back to the table
+    // files, all tables or none; the other databases have nothing to do.
+    // Raises EDatabaseError (ETableInUse when a table is open elsewhere).
+    void SaveChanges();
 
     // Statements between StartTransaction and Commit take effect together;
     // Rollback undoes them. Outside a transaction each statement takes

@@ -39,4 +39,9 @@ public:
     virtual void savepoint(const std::string& name) = 0;
     virtual void releaseSavepoint(const std::string& name) = 0;
     virtual void rollbackToSavepoint(const std::string& name) = 0;
+
+    // Makes what the statements did last where a driver works on a copy of
+    // its database (the local Paradox tables); the others keep each
+    // statement's effect at once and have nothing to do.
+    virtual void saveChanges() {}
 };

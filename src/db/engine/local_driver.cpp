@@ -8,6 +8,7 @@
 #include "db/engine/local_files.h"
 #include "db/engine/local_table.h"
 #include "db/engine/paradox/paradox_table.h"
+#include "db/engine/paradox_load.h"
 #include "db/engine/sql_table_names.h"
 #include "db/engine/sqlite_driver.h"
 #include "platform/codepage.h"
@@ -41,32 +42,6 @@ int authorize(void* driver, int action, const char*, const char*, const char*, c
     }
 }
 
-std::string quoted(const std::string& name)
-{
-    std::string text = "\"";
-    for (const char c : name)
-        text += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return text + "\"";
-}
-
-std::string columnType(ParadoxType type)
-{
-    switch (type) {
-    case ParadoxType::Short:
-    case ParadoxType::Long:
-    case ParadoxType::AutoInc:
-        return "INTEGER";
-    case ParadoxType::Number:
-    case ParadoxType::Money:
-        return "REAL";
-    case ParadoxType::Bcd:
-        return "NUMERIC"; // compared as numbers, as the statements expect
-
-    default:
-        return "TEXT";
-    }
-}
-
 } // namespace
 
 LocalDriver::LocalDriver() : memory_(std::make_unique<SqliteDriver>(":memory:"))
@@ -78,29 +53,12 @@ LocalDriver::~LocalDriver() = default;
 
 void LocalDriver::load(const std::string& table, const std::string& file)
 {
-    ParadoxTableReader reader(file);
-    std::string definition;
-    std::vector<std::string> columns;
-    for (const auto& field : reader.fields()) {
-        definition += (definition.empty() ? "" : ", ") + quoted(field.name) + " " + columnType(field.type);
-        columns.push_back(quoted(field.name));
-    }
+    ParadoxTableReader reader(file, Session().Passwords());
     loading_ = true;
     try {
-        memory_->execute("DROP TABLE IF EXISTS " + quoted(table));
-        memory_->execute("CREATE TABLE " + quoted(table) + " (" + definition + ")");
+        memory_->execute("DROP TABLE IF EXISTS " + SqlName(table));
         memory_->startTransaction();
-        // A batch at a time: what is held does not grow with the table.
-        constexpr std::size_t batchRows = 1024;
-        for (auto batch = reader.next(batchRows); !batch.empty(); batch = reader.next(batchRows))
-            for (const auto& row : batch)
-                memory_->insert(quoted(table), columns, row.values);
-        // Local tables are asked for their rows by the value of a column (the
-        // catalogue, table by table): without an index every such query reads
-        // the whole table, and a catalogue check grows with its square.
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            memory_->execute("CREATE INDEX " + quoted(table + "#" + std::to_string(i)) + " ON " +
-                             quoted(table) + " (" + columns[i] + ")");
+        LoadParadoxTable(memory_->nativeHandle(), table, reader, {.indexEveryColumn = true});
         memory_->commit();
     } catch (...) {
         loading_ = false;
@@ -119,7 +77,7 @@ void LocalDriver::forget(const std::string& table)
     loaded_.erase(known);
     loading_ = true;
     try {
-        memory_->execute("DROP TABLE IF EXISTS " + quoted(table));
+        memory_->execute("DROP TABLE IF EXISTS " + SqlName(table));
     } catch (...) {
     }
     loading_ = false;

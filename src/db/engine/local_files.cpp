@@ -2,6 +2,7 @@
 
 #include "db/engine/names.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -15,11 +16,12 @@ bool isTableFile(const fs::directory_entry& entry)
 
 } // namespace
 
-std::map<std::string, fs::path> LocalTableFiles()
+std::map<std::string, fs::path> LocalTableFiles(const std::string& folder)
 {
     std::map<std::string, fs::path> files;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(fs::current_path(ec), ec))
+    const fs::path where = folder.empty() ? fs::current_path(ec) : fs::path(NativePath(folder));
+    for (const auto& entry : fs::directory_iterator(where, ec))
         if (isTableFile(entry)) files.emplace(UpperName(entry.path().stem().string()), entry.path());
     return files;
 }

@@ -8,8 +8,9 @@
 #include <optional>
 #include <string>
 
-// Every table file of the working directory by upper-case table name.
-std::map<std::string, std::filesystem::path> LocalTableFiles();
+// Every table file of the folder (Windows-1252; empty: the working
+// directory) by upper-case table name.
+std::map<std::string, std::filesystem::path> LocalTableFiles(const std::string& folder = "");
 
 // The file of one table (name in Windows-1252), if the working directory has
 // it.

@@ -96,9 +96,12 @@ bool isName(const Token& token)
     return (token.kind == Token::Kind::Word && !isClauseWord(token)) || token.kind == Token::Kind::QuotedName;
 }
 
+// TABLE: the name of CREATE, ALTER and DROP TABLE, which must be known
+// (loaded, or found missing) before the statement runs.
 bool opensTablePlace(const Token& token)
 {
-    return isWord(token, "FROM") || isWord(token, "INTO") || isWord(token, "UPDATE") || isWord(token, "JOIN");
+    return isWord(token, "FROM") || isWord(token, "INTO") || isWord(token, "UPDATE") ||
+           isWord(token, "JOIN") || isWord(token, "TABLE");
 }
 
 } // namespace

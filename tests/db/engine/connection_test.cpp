@@ -5,10 +5,13 @@
 
 #include "db/engine/database.h"
 #include "db/engine/query.h"
+#include "db/engine/sqlite_driver.h"
 #include "engine_connections.h"
 #include "firebird_db.h"
 #include "loopback_listener.h"
+#include "paradox_fixture.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
@@ -24,13 +27,25 @@ std::string connectError(TDatabase& database)
     return "";
 }
 
-TEST(Connection, StandardOpensOrCreatesTheFileInPath)
+// The tables are the folder's *.db files in any letter case; a SQLite file
+// an earlier version of the updater left there is not the shop's database
+// and stays as it is.
+TEST(Connection, StandardWorksOnTheParadoxTablesInPath)
 {
     ScratchDir dir;
+    WriteParadoxFixture(dir.path("Clientes.db"), {"Codigo:A5*", "Nome:A30"}, {{"00001", "Ana"}});
+    WriteParadoxFixture(dir.path("VENDAS.DB"), {"Numero:I*"}, {});
+    WriteFile(dir.path("Confeccao.sqlite3"), "left by an earlier version");
     TDatabase database;
     database.Params = {"path=" + dir.path(), "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"};
     database.setConnected(true);
-    EXPECT_TRUE(std::filesystem::exists(dir.path("Confeccao.sqlite3")));
+    std::vector<std::string> names;
+    database.GetTableNames(names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Clientes", "VENDAS"}));
+    database.SaveChanges();
+    database.setConnected(false);
+    EXPECT_EQ(ReadFile(dir.path("Confeccao.sqlite3")), "left by an earlier version");
 
     TDatabase missing;
     missing.DatabaseName = "Outra";
@@ -69,15 +84,7 @@ TEST(Connection, UnknownOdbcSourceIsAnError)
 TEST(Connection, OdbcSourceOpensTheDatabaseItNames)
 {
     ScratchDir dir;
-    {
-        TDatabase local;
-        local.DatabaseName = "Local";
-        local.Params = {"PATH=" + dir.path()};
-        TQuery create;
-        create.DatabaseName = "Local";
-        create.SQL.Add("CREATE TABLE Marcador (X Integer)");
-        create.ExecSQL();
-    }
+    SqliteDriver(dir.path("Confeccao.sqlite3")).execute("CREATE TABLE Marcador (X Integer)");
     TDatabase database;
     database.setAliasName(AddSqliteOdbcSource(dir.path("Confeccao.sqlite3")), TAliasDriver::Odbc);
     database.Params = {"USER NAME=sa"};

@@ -30,6 +30,8 @@ TEST(SqlTableNames, OnlyTablePlacesCount)
         {"DELETE FROM Velha", {"VELHA"}},
         {"SELECT X FROM (SELECT X FROM Interna) sub", {"INTERNA"}},
         {"SELECT 'Vestra' AS Tabela", {}},
+        {"CREATE TABLE Nova (Chave Varchar(6), PRIMARY KEY(Chave))", {"NOVA"}},
+        {"ALTER TABLE Cad_Clientes ADD MalaDireta Boolean", {"CAD_CLIENTES"}},
         {"SELECT Tabela FROM Vestra WHERE Tipo = 'It''s FROM Falsa'", {"VESTRA"}},
     };
     for (const auto& c : cases)

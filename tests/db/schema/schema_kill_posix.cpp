@@ -1,6 +1,7 @@
 // A schema check killed with SIGKILL at chosen calls to the database, as a
-// power cut would stop it, on a real SQLite file and a real Firebird
-// database: each unit of work (the catalogue loop, the corrections with the
+// power cut would stop it. On the local Paradox tables nothing changes
+// before the check ends (their commit has a kill test of its own); on a real
+// Firebird database each unit of work (the catalogue loop, the corrections with the
 // imports and conversions inside them) is found either done or not begun,
 // and the run that follows finishes the job.
 #include <spawn.h>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -132,12 +134,21 @@ TEST_P(SchemaKill, EachUnitIsDoneOrNotBegunAndTheNextRunFinishes)
     };
     for (const auto& point : points) {
         SCOPED_TRACE(std::string(point.text) + " #" + std::to_string(point.nth));
-        for (const std::string& table : db.tables())
-            db.exec("DROP TABLE " + table);
+        if (local) {
+            std::filesystem::remove_all(db.location());
+            std::filesystem::create_directories(db.location());
+        } else {
+            for (const std::string& table : db.tables())
+                db.exec("DROP TABLE " + table);
+        }
 
         const int killed = RunCheck(point.text, point.nth);
         ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << "status " << killed;
-        if (point.catalogueDone) {
+        if (local) {
+            // The local tables change only when the check has ended: a
+            // killed check leaves them as they were.
+            EXPECT_EQ(db.tables(), Names{});
+        } else if (point.catalogueDone) {
             ExpectCatalogueDone();
             EXPECT_EQ(CorrectionCounts(), (std::vector<int>{0, 0, 0, 0, 0}));
         } else {
@@ -149,16 +160,6 @@ TEST_P(SchemaKill, EachUnitIsDoneOrNotBegunAndTheNextRunFinishes)
         ExpectCatalogueDone();
         EXPECT_EQ(CorrectionCounts(), CorrectionsDone());
     }
-}
-
-// What makes a commit survive a power cut on the local database: the
-// rollback journal (a write-ahead log fails on network shares) and a full
-// sync at each commit.
-TEST(SchemaKillLocal, RollbackJournalAndFullSync)
-{
-    SchemaTestDb db{"Standard"};
-    EXPECT_EQ(db.column("PRAGMA journal_mode"), (Names{"delete"}));
-    EXPECT_EQ(db.column("PRAGMA synchronous"), (Names{"2"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SchemaKill, ::testing::Values("Standard", "Interbase"));

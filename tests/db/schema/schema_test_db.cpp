@@ -28,8 +28,11 @@ SchemaTestDb::SchemaTestDb(const std::string& tipoBanco) : tipoBanco_(tipoBanco)
     TipoBanco = tipoBanco;
     database_ = std::make_unique<TDatabase>();
     if (tipoBanco == "Standard") {
+        // The shop's tables live apart from the delivered ones of the
+        // working directory, as the updater demands.
+        std::filesystem::create_directories(scratch_.path("dados"));
         database_->setDriverName("STANDARD");
-        database_->Params = {"PATH=" + folder()};
+        database_->Params = {"PATH=" + scratch_.path("dados")};
     } else if (tipoBanco == "Interbase") {
         const FirebirdTestDatabase created = CreateFirebirdTestDatabase();
         serverName_ = created.serverName;

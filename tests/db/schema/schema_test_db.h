@@ -1,7 +1,8 @@
 // What the schema check's tests work on: a catalogue Vestra.db written with
-// the engine's own writer into a scratch folder that becomes the working directory, and the
-// application's database "Confeccao" on one of the real back ends: a SQLite
-// file ("Standard"), a fresh database on the test Firebird server
+// the engine's own writer into a scratch folder that becomes the working
+// directory, and the application's database "Confeccao" on one of the real
+// back ends: Paradox tables in its folder dados/ ("Standard"), a fresh
+// database on the test Firebird server
 // ("Interbase"), or a SQLite file behind the unixODBC driver manager and
 // the SQLite ODBC driver ("MSSQL").
 #pragma once
@@ -33,9 +34,9 @@ public:
     TDatabase& database() { return *database_; }
     TTipoBanco tipo() const { return TipoBancoDe(tipoBanco_); }
     std::string folder() const { return scratch_.path(); }
-    // Where another process finds this database: the folder of the SQLite
-    // file, or the Firebird server name.
-    std::string location() const { return serverName_.empty() ? folder() : serverName_; }
+    // Where another process finds this database: the folder of the tables,
+    // or the Firebird server name.
+    std::string location() const { return serverName_.empty() ? scratch_.path("dados") : serverName_; }
 
     void writeCatalogue(const std::vector<CatalogueRow>& rows)
     {

@@ -1,0 +1,60 @@
+// Putting new sets of table files in place as one: every table the schema
+// check changed, or none. The business program's engine must never find a
+// .db beside a .PX, .MB or index of another state, and a run may be killed
+// at any moment (a power cut in a shop, the user ending the task).
+//
+// The new files are written and flushed under temporary names first. Then
+// every file to be replaced is held with no sharing; one that cannot be
+// means the table is open somewhere, and nothing is changed. Then a journal
+// listing every swap is written in the folder (under a temporary name,
+// flushed, then renamed: it is there whole or not at all), and the swaps
+// are made: the old file moves into AtualizarVersao.bkp\<date time>\, the
+// new one takes its name. The journal goes last. A run that finds a journal
+// completes its swaps before anything else reads the folder: all the new
+// files were on disk before the journal was, so completing is always
+// possible. Before the journal exists, nothing under a final name changed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/engine/database.h"
+
+// The message of a table found in use; the run ends with it, having
+// changed nothing.
+class ETableInUse : public EDatabaseError {
+public:
+    explicit ETableInUse(const std::string& table);
+};
+
+struct TTableSwap {
+    std::string temporary; // empty: the final file is only removed (moved to the backup)
+    std::string final;
+};
+
+struct TTableFiles {
+    std::string table; // named in the in-use message
+    std::vector<TTableSwap> swaps;
+};
+
+// Puts every set in place in folder (every path in it). The temporaries are
+// removed when nothing could be done. Raises ETableInUse, or EDatabaseError
+// when the folder refuses a step; a journal left then is completed by the
+// next run.
+void CommitTableFiles(const std::string& folder, const std::vector<TTableFiles>& tables);
+
+// Completes what a journal left in folder lists; false when there is none.
+// Raises ETableInUse when a file to move is held by another program (the
+// journal stays for the next run).
+bool CompleteTableCommit(const std::string& folder);
+
+// The backup folders a commit keeps: the latest runs'.
+inline constexpr int kBackupsKept = 3;
+inline constexpr const char* kBackupFolder = "AtualizarVersao.bkp";
+inline constexpr const char* kJournalFile = "AtualizarVersao.jnl";
+
+// Test hook: called after each step of a commit with its number (1: files
+// held, 2: journal written, 3 and on: each rename, then the last: journal
+// removed), so a test can end the process there.
+inline std::function<void(int step)> TableCommitStep;

@@ -1,0 +1,123 @@
+// The one commit that puts new table files in place: all swaps or none,
+// the old files kept in the backup folder, a table held elsewhere refused
+// with nothing changed, and a journal left behind completed by the next
+// run. The files here are plain contents standing for a table's set: the
+// commit never looks inside them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "db/engine/table_commit.h"
+#include "platform/locked_file.h"
+#include "scratch_dir.h"
+#include "test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TableCommit : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    std::string at(const std::string& name) { return dir.path(name); }
+
+    // Clientes.db/.PX and Vendas.db/.PX/.MB as they were ("old ...") and
+    // their new contents under temporary names; the new Vendas has no .MB,
+    // and a new table Pesos has no old files.
+    std::vector<TTableFiles> prepare()
+    {
+        for (const char* name : {"Clientes.db", "Clientes.PX", "Vendas.db", "Vendas.PX", "Vendas.MB"})
+            WriteFile(at(name), std::string("old ") + name);
+        for (const char* name : {"Clientes.db", "Clientes.PX", "Vendas.db", "Vendas.PX", "Pesos.db"})
+            WriteFile(at(std::string("~new.") + name), std::string("new ") + name);
+        const auto swap = [&](const char* name) {
+            return TTableSwap{at(std::string("~new.") + name), at(name)};
+        };
+        return {
+            {"Clientes", {swap("Clientes.db"), swap("Clientes.PX")}},
+            {"Vendas", {swap("Vendas.db"), swap("Vendas.PX"), {"", at("Vendas.MB")}}},
+            {"Pesos", {swap("Pesos.db")}},
+        };
+    }
+
+    std::map<std::string, std::string> tables()
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& [name, content] : ReadTree(dir.path()))
+            if (name.find('/') == std::string::npos) files[name] = content;
+        return files;
+    }
+
+    static std::map<std::string, std::string> before()
+    {
+        return {{"Clientes.PX", "old Clientes.PX"},
+                {"Clientes.db", "old Clientes.db"},
+                {"Vendas.MB", "old Vendas.MB"},
+                {"Vendas.PX", "old Vendas.PX"},
+                {"Vendas.db", "old Vendas.db"}};
+    }
+    static std::map<std::string, std::string> after()
+    {
+        return {{"Clientes.PX", "new Clientes.PX"},
+                {"Clientes.db", "new Clientes.db"},
+                {"Pesos.db", "new Pesos.db"},
+                {"Vendas.PX", "new Vendas.PX"},
+                {"Vendas.db", "new Vendas.db"}};
+    }
+};
+
+TEST_F(TableCommit, PutsEverySetInPlaceAndKeepsTheOldFilesAside)
+{
+    CommitTableFiles(dir.path(), prepare());
+    EXPECT_EQ(tables(), after());
+    std::vector<std::string> kept;
+    for (const auto& [name, content] : ReadTree(dir.path(kBackupFolder)))
+        if (name.back() != '/') kept.push_back(name.substr(name.find('/') + 1) + "=" + content);
+    EXPECT_EQ(kept, (std::vector<std::string>{"Clientes.PX=old Clientes.PX", "Clientes.db=old Clientes.db",
+                                              "Vendas.MB=old Vendas.MB", "Vendas.PX=old Vendas.PX",
+                                              "Vendas.db=old Vendas.db"}));
+}
+
+TEST_F(TableCommit, KeepsTheLatestThreeBackups)
+{
+    for (const char* run : {"2020-01-01 10.00.00", "2020-01-02 10.00.00", "2020-01-03 10.00.00"})
+        fs::create_directories(at(std::string(kBackupFolder) + "/" + run));
+    CommitTableFiles(dir.path(), prepare());
+    const auto runs = TreeNames(at(kBackupFolder));
+    std::vector<std::string> folders;
+    for (const std::string& name : runs)
+        if (name.back() == '/' && std::count(name.begin(), name.end(), '/') == 1) folders.push_back(name);
+    ASSERT_EQ(folders.size(), 3u);
+    EXPECT_EQ(folders[0], "2020-01-02 10.00.00/");
+    EXPECT_EQ(folders[1], "2020-01-03 10.00.00/");
+}
+
+// Any file of any table held elsewhere: nothing is renamed, the new files
+// are gone, and the message names the table.
+TEST_F(TableCommit, ATableInUseChangesNothing)
+{
+    const auto sets = prepare();
+    {
+        // Released before the files are read: Windows lets nobody read a
+        // file held with no sharing, this test included.
+        const auto held = TLockedFile::Open(at("Vendas.MB"));
+        ASSERT_TRUE(held);
+        try {
+            CommitTableFiles(dir.path(), sets);
+            FAIL() << "committed a table in use";
+        } catch (const ETableInUse& e) {
+            EXPECT_EQ(e.Message(), "A tabela Vendas est\xE1 em uso. Feche o sistema em todas as esta\xE7\xF5"
+                                   "es e execute a atualiza\xE7\xE3o novamente.");
+        }
+    }
+    EXPECT_EQ(tables(), before());
+    EXPECT_FALSE(fs::exists(at(kBackupFolder)));
+}
+
+TEST_F(TableCommit, NoJournalNothingToComplete)
+{
+    prepare();
+    EXPECT_FALSE(CompleteTableCommit(dir.path()));
+}
+
+} // namespace
