@@ -1,6 +1,7 @@
 // A shop's folders and files named with accented letters (Windows-1252 in
-// Corvanta.ini): the database file lands under that name, as the system
-// spells it, on every engine that takes a file name.
+// Corvanta.ini): the database's files land under that name, as the system
+// spells it, on every engine that takes a file name ("Standard": the table
+// files written back into the accented folder).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -57,7 +58,7 @@ TEST(AccentedNames, TheDatabaseFileTakesTheAccentedName)
             const std::string folder = dir.path() + "/" + kShopFolder;
             ASSERT_TRUE(CreateDir(folder));
             database.Params = {"PATH=" + folder, "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"};
-            file = folder + "/Confeccao.sqlite3";
+            file = folder + "/Lojas.db";
         } else {
             const FirebirdTestDatabase base = CreateFirebirdTestDatabase();
             file = base.file.substr(0, base.file.rfind('/') + 1) + kShopFolder + "-" +
@@ -69,6 +70,7 @@ TEST(AccentedNames, TheDatabaseFileTakesTheAccentedName)
             SetUpFirebirdConnection(database, accented);
         }
         createAndReadATable(database);
+        database.SaveChanges();
         EXPECT_TRUE(existsOnDisk(file)) << Win1252ToUtf8(file);
         database.setConnected(false);
         if (std::string(engine) == "Interbase") fs::remove(fs::u8path(Win1252ToUtf8(file)));

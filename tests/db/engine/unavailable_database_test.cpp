@@ -1,4 +1,4 @@
-// A "Standard" database that another program holds, or that cannot be
+// A SQLite database file that another program holds, or that cannot be
 // written: the statement fails within the time limit with a message saying
 // so and naming the file, as EDatabaseUnavailable (which the schema check
 // does not take for a single table's failure). The lock is held by another
@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "db/engine/database.h"
-#include "db/engine/query.h"
+#include "db/engine/sqlite_driver.h"
 #include "host_command.h"
 #include "host_script.h"
 #include "scratch_dir.h"
@@ -22,18 +22,10 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-void run(const std::string& sql)
-{
-    TQuery query;
-    query.DatabaseName = "Confeccao";
-    query.SQL.Add(sql);
-    query.ExecSQL();
-}
-
-std::string unavailable(const std::string& sql)
+std::string unavailable(Driver& driver, const std::string& sql)
 {
     try {
-        run(sql);
+        driver.execute(sql);
     } catch (const EDatabaseUnavailable& e) {
         return e.Message();
     } catch (const EDatabaseError& e) {
@@ -46,18 +38,14 @@ std::string unavailable(const std::string& sql)
 
 class UnavailableDatabase : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        database_.Params = {"PATH=" + dir_.path()};
-        database_.TimeLimit = 1;
-        database_.setConnected(true);
-        run("CREATE TABLE Marcas (Chave Integer PRIMARY KEY)");
-        database_.setConnected(false);
-    }
+    void SetUp() override { connect()->execute("CREATE TABLE Marcas (Chave Integer PRIMARY KEY)"); }
     std::string file() const { return dir_.path("Confeccao.sqlite3"); }
+    std::unique_ptr<SqliteDriver> connect() const
+    {
+        return std::make_unique<SqliteDriver>(file(), std::chrono::seconds(1));
+    }
 
     ScratchDir dir_;
-    TDatabase database_;
 };
 
 // The other program keeps a write transaction open (a reserved lock):
@@ -82,27 +70,25 @@ TEST_F(UnavailableDatabase, AFileAnotherProgramWritesIsReportedInUse)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(std::filesystem::exists(ready)) << "the other program did not take the lock";
 
-    database_.setConnected(true);
-    TQuery read;
-    read.DatabaseName = "Confeccao";
-    read.SQL.Add("SELECT COUNT(*) N FROM Marcas");
-    read.Open();
-    EXPECT_EQ(read.FieldByName("N").AsFloat(), 0);
-    EXPECT_THAT(unavailable("INSERT INTO Marcas VALUES (2)"),
+    const auto driver = connect();
+    const auto count = [&] {
+        return driver->query("SELECT COUNT(*) N FROM Marcas").rows.at(0).at(0).asFloat();
+    };
+    EXPECT_EQ(count(), 0);
+    EXPECT_THAT(unavailable(*driver, "INSERT INTO Marcas VALUES (2)"),
                 StartsWith("O banco de dados est\xE1 em uso por outro programa: "));
-    EXPECT_THAT(unavailable("CREATE TABLE Outra (Chave Integer)"), HasSubstr("Confeccao.sqlite3"));
+    EXPECT_THAT(unavailable(*driver, "CREATE TABLE Outra (Chave Integer)"), HasSubstr("Confeccao.sqlite3"));
 
     std::ofstream(release).close();
     for (int i = 0; i < 60; ++i) {
         // Released once its own ROLLBACK is through: the insert then goes in.
         try {
-            run("INSERT INTO Marcas VALUES (2)");
+            driver->execute("INSERT INTO Marcas VALUES (2)");
             break;
         } catch (const EDatabaseError&) {
         }
     }
-    read.Open();
-    EXPECT_EQ(read.FieldByName("N").AsFloat(), 1);
+    EXPECT_EQ(count(), 1);
 }
 
 // A file the program may not write (read-only, and immutable when the test
@@ -114,11 +100,9 @@ TEST_F(UnavailableDatabase, AFileThatCannotBeWrittenIsReportedReadOnly)
                                              std::filesystem::perms::others_read);
     const bool immutable =
         RunHostCommand("[ \"$(id -u)\" != 0 ] || chattr +i " + quoted(HostPath(file()))).status == 0;
-    database_.setConnected(true);
-    const std::string message = unavailable("INSERT INTO Marcas VALUES (1)");
+    const std::string message = unavailable(*connect(), "INSERT INTO Marcas VALUES (1)");
     EXPECT_THAT(message, StartsWith("O banco de dados est\xE1 somente leitura: "));
     EXPECT_THAT(message, HasSubstr("Confeccao.sqlite3"));
-    database_.setConnected(false);
     if (immutable) RunHostCommand("chattr -i " + quoted(HostPath(file())) + " 2>/dev/null; true");
 }
 
