@@ -826,7 +826,7 @@ TEST_F(UpdateRunTest, AccentedFoldersAndProgramNameInEveryEncodingOfTheSettings)
         const ProgramRun run = RunProgram((accentedShop / "AtualizarVersao").string(), accentedShop.string());
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output.find("Problemas"), std::string::npos) << run.output;
-        EXPECT_TRUE(fs::exists(accentedData / "Confeccao.sqlite3"));
+        EXPECT_TRUE(fs::exists(accentedData / "MunicipiosIBGE.db"));
         EXPECT_EQ(ReadFile(accentedShop / ("Confec\xC3\xA7\xC3\xA3o.bkp")), "#!/bin/sh\necho old\n");
         for (int i = 0; i < 100 && !fs::exists(accentedShop / "started.txt"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

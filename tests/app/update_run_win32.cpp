@@ -263,7 +263,7 @@ TEST_F(WindowsUpdateRun, AccentedFoldersAndProgramNameWithTheSettingsInUtf16)
     EXPECT_NE(log.find(Win1252ToUtf8("moved Confec\xE7\xE3o.exe aside as Confec\xE7\xE3o.bkp\n")),
               std::string::npos)
         << log;
-    EXPECT_TRUE(fs::exists(wide(dados + "/Confeccao.sqlite3")));
+    EXPECT_TRUE(fs::exists(wide(dados + "/MunicipiosIBGE.db")));
     data = dados;
     EXPECT_EQ(count("MunicipiosIBGE"), 42);
 }

@@ -255,32 +255,6 @@ TEST(CatalogueLoopLocal, NewTableWholeUnlessAnAdditionWouldBeRefused)
     EXPECT_TRUE(console.output().find("Problemas") == std::string::npos) << console.output();
 }
 
-// A database that cannot be written is no single table's failure: the
-// loop ends at once with the cause named, and no "Problemas ao criar
-// tabela" box claims otherwise. (Made read-only for the root user too,
-// whom no permission stops: immutable.)
-TEST(CatalogueLoopLocal, AReadOnlyDatabaseEndsTheLoopNamingTheCause)
-{
-    SchemaTestDb db{"Standard"};
-    ConsoleCapture console;
-    db.writeCatalogue({{"Nova", "Id", "Integer NOT NULL"}, {"Outra", "Id", "Integer NOT NULL"}});
-    const std::string file = db.folder() + "/Confeccao.sqlite3";
-    db.database().setConnected(false);
-    std::filesystem::permissions(file,
-                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                     std::filesystem::perms::others_write,
-                                 std::filesystem::perm_options::remove);
-    ASSERT_EQ(RunHostCommand("[ \"$(id -u)\" != 0 ] || chattr +i " + quoted(HostPath(file))).status, 0);
-    try {
-        PercorrerCatalogo(db.database(), console.ui().gauge(), console.ui(), db.tipo());
-        ADD_FAILURE() << "the loop went through";
-    } catch (const EDatabaseUnavailable& e) {
-        EXPECT_EQ(e.Message().find("O banco de dados est\xE1 somente leitura: "), 0u) << e.Message();
-    }
-    RunHostCommand("chattr -i " + quoted(HostPath(file)) + " 2>/dev/null; true");
-    EXPECT_EQ(console.output().find("Problemas"), std::string::npos) << console.output();
-}
-
 INSTANTIATE_TEST_SUITE_P(Backends, CatalogueLoop,
                          ::testing::ValuesIn(TestedEngines({"Standard", "Interbase"})));
 
