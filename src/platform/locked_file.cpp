@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/files.h"
@@ -17,15 +18,21 @@ TLockedFile::~TLockedFile()
 
 // Both kinds of lock: a program on this machine takes one or the other, and
 // a network file system passes the record lock on to the server.
-std::unique_ptr<TLockedFile> TLockedFile::Open(const std::string& path)
+std::unique_ptr<TLockedFile> TLockedFile::Open(const std::string& path, TLockRefusal* why)
 {
     const int fd = ::open(NativePath(path).c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        if (why)
+            *why = errno == EACCES || errno == EPERM || errno == EROFS ? TLockRefusal::ReadOnly
+                                                                       : TLockRefusal::InUse;
+        return nullptr;
+    }
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
         ::close(fd);
+        if (why) *why = TLockRefusal::InUse;
         return nullptr;
     }
     return std::unique_ptr<TLockedFile>(new TLockedFile(fd, path));

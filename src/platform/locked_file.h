@@ -9,12 +9,17 @@
 #include <memory>
 #include <string>
 
+// Why a file could not be held: another process has it open or locked, or
+// this one may not write it (read-only, a read-only share or medium).
+enum class TLockRefusal { InUse, ReadOnly };
+
 class TLockedFile {
 public:
     // The existing file, opened for reading and writing with no sharing
     // (an exclusive lock where the system has no sharing modes); null at
-    // once when another process has it open or locked, or it is missing.
-    static std::unique_ptr<TLockedFile> Open(const std::string& path);
+    // once when another process has it open or locked, it may not be
+    // written or it is missing, with the reason in *why when asked.
+    static std::unique_ptr<TLockedFile> Open(const std::string& path, TLockRefusal* why = nullptr);
     ~TLockedFile();
     TLockedFile(const TLockedFile&) = delete;
     TLockedFile& operator=(const TLockedFile&) = delete;

@@ -178,10 +178,13 @@ void CommitTableFiles(const std::string& folder, const std::vector<TTableFiles>&
     for (const TTableFiles& table : tables)
         for (const TTableSwap& swap : table.swaps) {
             if (FileExists(swap.final)) {
-                auto file = TLockedFile::Open(swap.final);
+                TLockRefusal why = TLockRefusal::InUse;
+                auto file = TLockedFile::Open(swap.final, &why);
                 if (!file) {
                     held.clear();
                     removeTemporaries(tables);
+                    if (why == TLockRefusal::ReadOnly)
+                        throw EDatabaseUnavailable("O banco de dados est\xE1 somente leitura: " + swap.final);
                     throw ETableInUse(table.table);
                 }
                 held.push_back(std::move(file));

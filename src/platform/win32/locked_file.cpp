@@ -25,11 +25,19 @@ TLockedFile::~TLockedFile()
 // Share mode 0: the open fails with a sharing violation while any other
 // handle to the file exists, here or through the share. DELETE access lets
 // the held file be renamed through its own handle.
-std::unique_ptr<TLockedFile> TLockedFile::Open(const std::string& path)
+std::unique_ptr<TLockedFile> TLockedFile::Open(const std::string& path, TLockRefusal* why)
 {
     const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    if (file == INVALID_HANDLE_VALUE) {
+        // Access denied: the read-only attribute, a read-only share or
+        // medium; a sharing or lock violation: open elsewhere.
+        const DWORD error = GetLastError();
+        if (why)
+            *why = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? TLockRefusal::ReadOnly
+                                                                                : TLockRefusal::InUse;
+        return nullptr;
+    }
     return std::unique_ptr<TLockedFile>(new TLockedFile(reinterpret_cast<std::intptr_t>(file), path));
 }
 

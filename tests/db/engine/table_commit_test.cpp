@@ -8,6 +8,9 @@
 #include <filesystem>
 
 #include "db/engine/table_commit.h"
+#include "host_command.h"
+#include "host_script.h"
+#include "platform/files.h"
 #include "platform/locked_file.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -110,6 +113,28 @@ TEST_F(TableCommit, ATableInUseChangesNothing)
                                    "es e execute a atualiza\xE7\xE3o novamente.");
         }
     }
+    EXPECT_EQ(tables(), before());
+    EXPECT_FALSE(fs::exists(at(kBackupFolder)));
+}
+
+// A file the program may not write (read-only; immutable too when the test
+// runs as root, whom no permission stops) is no table in use: the message
+// says what it is and names the file, and nothing changes.
+TEST_F(TableCommit, AReadOnlyFileIsReportedAsSuchAndChangesNothing)
+{
+    const auto sets = prepare();
+    const std::string file = at("Vendas.PX");
+    ASSERT_TRUE(FileSetAttr(file, faReadOnly));
+    const bool immutable =
+        RunHostCommand("[ \"$(id -u)\" != 0 ] || chattr +i " + quoted(HostPath(file))).status == 0;
+    try {
+        CommitTableFiles(dir.path(), sets);
+        ADD_FAILURE() << "committed over a read-only file";
+    } catch (const EDatabaseUnavailable& e) {
+        EXPECT_EQ(e.Message(), "O banco de dados est\xE1 somente leitura: " + file);
+    }
+    if (immutable) RunHostCommand("chattr -i " + quoted(HostPath(file)) + " 2>/dev/null; true");
+    FileSetAttr(file, 0);
     EXPECT_EQ(tables(), before());
     EXPECT_FALSE(fs::exists(at(kBackupFolder)));
 }
