@@ -27,16 +27,6 @@ open('src/sub/empty.txt', 'wb').write(b'')
 )");
 }
 
-// How many boxes the console showed.
-long boxes(const std::string& shown)
-{
-    long count = 0;
-    for (auto pos = shown.find("[AtualizarVersao]"); pos != std::string::npos;
-         pos = shown.find("[AtualizarVersao]", pos + 1))
-        ++count;
-    return count;
-}
-
 } // namespace
 
 TEST_F(ZipTest, ExtractsWhatRealArchiversMakeAsUnzipDoes)

@@ -4,20 +4,6 @@
 // on the host the Windows test program spun without end (not yet traced).
 #include "zip_test_fixture.h"
 
-namespace {
-
-// How many boxes the console showed.
-long boxes(const std::string& shown)
-{
-    long count = 0;
-    for (auto pos = shown.find("[AtualizarVersao]"); pos != std::string::npos;
-         pos = shown.find("[AtualizarVersao]", pos + 1))
-        ++count;
-    return count;
-}
-
-} // namespace
-
 // A link already in the destination that leads out of it: what would be
 // written through it is refused like a name leaving the destination, and
 // nothing lands outside. A link that stays inside is followed.

@@ -22,6 +22,16 @@ inline const char* const kDamagedEntryMessage =
     "ZipArchiver: Invalid size or check sum of file or unsupported compression format - Native error: 00008. "
     "File processing error, possibly disk is full";
 
+// How many boxes the console showed.
+inline long boxes(const std::string& shown)
+{
+    long count = 0;
+    for (auto pos = shown.find("[AtualizarVersao]"); pos != std::string::npos;
+         pos = shown.find("[AtualizarVersao]", pos + 1))
+        ++count;
+    return count;
+}
+
 // Puts the archiver's questions to the console a test opened last; before
 // any, every box counts as closed.
 class LastConsoleQuestions final : public TZipQuestions {

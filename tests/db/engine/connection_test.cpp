@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "connect_error.h"
 #include "db/engine/database.h"
 #include "db/engine/query.h"
 #include "db/engine/sqlite_driver.h"
@@ -14,18 +15,6 @@
 #include "test_files.h"
 
 namespace {
-
-std::string connectError(TDatabase& database)
-{
-    try {
-        database.setConnected(true);
-    } catch (const EDatabaseError& e) {
-        EXPECT_FALSE(database.Connected());
-        return e.Message();
-    }
-    ADD_FAILURE() << "connected";
-    return "";
-}
 
 // The tables are the folder's *.db files in any letter case; a SQLite file
 // an earlier version of the updater left there is not the shop's database

@@ -4,22 +4,11 @@
 // error a connection gives without one.)
 #include <gtest/gtest.h>
 
+#include "connect_error.h"
 #include "db/engine/database.h"
 #include "firebird_db.h"
 
 namespace {
-
-std::string connectError(TDatabase& database)
-{
-    try {
-        database.setConnected(true);
-    } catch (const EDatabaseError& e) {
-        EXPECT_FALSE(database.Connected());
-        return e.Message();
-    }
-    ADD_FAILURE() << "connected";
-    return "";
-}
 
 TEST(Connection, FirebirdRefusalNeverShowsThePassword)
 {
